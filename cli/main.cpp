@@ -1,0 +1,28 @@
+// zantor-cli: the command-line front for scripted batches.
+
+#include <clocale>
+#include <exception>
+#include <iostream>
+
+#include "cli/commands.h"
+
+int main(int argc, char** argv) {
+  std::setlocale(LC_ALL, "");
+  CLI::App app{"zantor-cli: encoder job lists for scripted batches", "zantor-cli"};
+  app.require_subcommand(1);
+  zantor::cli::Action action;
+  zantor::cli::AddMakeJobs(app, action);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    int status = app.exit(error);
+    return status == 0 ? 0 : zantor::cli::kExitUsage;
+  }
+  zantor::cli::Io io{std::cin, std::cout, std::cerr};
+  try {
+    return action ? action(io) : zantor::cli::kExitUsage;
+  } catch (const std::exception& error) {
+    std::cerr << "zantor-cli: " << error.what() << "\n";
+    return zantor::cli::kExitFailed;
+  }
+}

@@ -1,0 +1,29 @@
+#pragma once
+// Where zantor finds its files: everything lies beside the executable.
+
+#include <string>
+#include <string_view>
+
+#include "platform/string_list.h"
+
+namespace zantor {
+
+inline constexpr std::string_view kSettingsFileName = "zantor.ini";
+inline constexpr std::string_view kWorkFileName = "temp.jobs";
+inline constexpr std::string_view kJobFolderName = "job";
+
+struct Locations {
+  /// The executable's folder, ending with the folder separator.
+  std::string app_dir;
+  /// The template folder: `app_dir` followed by "job" and the separator.
+  std::string job_dir;
+};
+
+/// The locations for an executable at `executable_path` (a full path).
+Locations LocationsFor(std::string_view executable_path);
+
+/// Loads the settings file "zantor.ini" of `app_dir`. Raises EFOpenError
+/// naming the file's full path when it is missing or unreadable.
+TStringList LoadSettings(const std::string& app_dir);
+
+}  // namespace zantor

@@ -1,0 +1,22 @@
+#include "platform/errors.h"
+
+#include <cstring>
+
+namespace zantor {
+
+EFOpenError::EFOpenError(std::string_view path, std::string_view reason)
+    : Exception("Cannot open file \"" + std::string(path) + "\". " +
+                std::string(reason)) {}
+
+EFCreateError::EFCreateError(std::string_view path, std::string_view reason)
+    : Exception("Cannot create file \"" + std::string(path) + "\". " +
+                std::string(reason)) {}
+
+EListError::EListError(long long index)
+    : Exception("List index out of bounds (" + std::to_string(index) + ")") {}
+
+std::string SystemErrorText(int error_number) {
+  return std::strerror(error_number);
+}
+
+}  // namespace zantor

@@ -1,0 +1,68 @@
+#pragma once
+// Whole-file reading and atomic file replacement.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace zantor {
+
+/// All bytes of a file. The file is opened so that other programs may read
+/// it meanwhile but not write it. Raises EFOpenError naming the path.
+std::string ReadFileBytes(const std::string& path);
+
+/// Writes a file so that the destination is either left exactly as it was
+/// or replaced as a whole: the bytes go to a temporary file in the same
+/// folder, which Commit() renames over the destination. A writer destroyed
+/// without Commit() (a failure part way, an exception) removes its
+/// temporary file and leaves the destination untouched.
+class AtomicFileWriter {
+ public:
+  /// Creates the temporary file. Raises EFCreateError naming the
+  /// destination when its folder cannot take a new file.
+  explicit AtomicFileWriter(std::string destination);
+  ~AtomicFileWriter();
+  AtomicFileWriter(const AtomicFileWriter&) = delete;
+  AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+  /// Buffers and writes bytes. Raises EInOutError naming the destination
+  /// when the system refuses them (a full disk, a size limit).
+  void Write(std::string_view bytes);
+  /// Flushes, makes the bytes durable and renames over the destination.
+  /// Raises EInOutError or EFCreateError naming the destination.
+  void Commit();
+
+  const std::string& destination() const { return destination_; }
+  const std::string& temporary_path() const { return temporary_path_; }
+
+ private:
+  void Flush();
+  void Discard() noexcept;
+
+  std::string destination_;
+  std::string temporary_path_;
+  std::string buffer_;
+  struct Handle;
+  std::unique_ptr<Handle> handle_;
+  bool committed_ = false;
+};
+
+/// Writes `bytes` to `destination` atomically (see AtomicFileWriter).
+void WriteFileAtomically(const std::string& destination, std::string_view bytes);
+
+/// One entry of a folder listing.
+struct FolderEntry {
+  std::string name;
+  /// A real folder; a link to a folder is not one, so that a walk over the
+  /// tree never follows links into loops.
+  bool is_folder = false;
+};
+
+/// Calls `visit` for every entry of `folder` (hidden ones included, "." and
+/// ".." too), in the order the file system yields them. Returns false, having
+/// visited nothing, when the folder cannot be opened.
+bool ListFolder(const std::string& folder,
+                const std::function<void(const FolderEntry&)>& visit);
+
+}  // namespace zantor

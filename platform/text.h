@@ -1,0 +1,86 @@
+#pragma once
+// Text helpers over byte strings in the system's 8-bit code page.
+//
+// Every text that reaches a job list is a byte string. Where the code page
+// is a double-byte one (Shift-JIS and its kin), the second byte of a
+// character can look like "\" or like a letter; these helpers never treat
+// such a byte as a character of its own.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zantor {
+
+/// The folder separator of the running platform.
+#ifdef _WIN32
+inline constexpr char kPathDelim = '\\';
+#else
+inline constexpr char kPathDelim = '/';
+#endif
+
+/// Tells which bytes lead a double-byte character in one code page.
+class CodePage {
+ public:
+  virtual ~CodePage() = default;
+  virtual bool IsLeadByte(unsigned char byte) const = 0;
+
+  /// The running system's code page: the ANSI code page on Windows, the
+  /// locale's character set elsewhere (read once, at the first call).
+  static const CodePage& System();
+  /// A code page without double-byte characters (Latin-1, UTF-8 and the like:
+  /// in UTF-8 no byte of a multi-byte character is below 0x80).
+  static const CodePage& SingleByte();
+  /// Shift-JIS as Windows has it (code page 932).
+  static const CodePage& Cp932();
+  /// The code page for a Windows code page number or a character-set name
+  /// ("932", "CP932", "SHIFT_JIS", "GBK", "BIG5", ...); SingleByte() for any
+  /// other.
+  static const CodePage& ByName(std::string_view name);
+
+  /// Length of the character that starts at `text[index]`: 2 for a lead
+  /// byte followed by another byte, else 1.
+  size_t CharLength(std::string_view text, size_t index) const {
+    return (IsLeadByte(static_cast<unsigned char>(text[index])) &&
+            index + 1 < text.size())
+               ? 2
+               : 1;
+  }
+  /// Whether `text` ends on a character boundary (no lead byte left open).
+  bool IsComplete(std::string_view text) const;
+};
+
+/// Position (counted from 1) of the first occurrence of `sub` in `text` that
+/// starts on a character boundary; 0 when there is none or either is empty.
+size_t Pos(std::string_view sub, std::string_view text,
+           const CodePage& code_page = CodePage::System());
+
+/// Index (from 0) of the first occurrence of `sub` in `text` that starts on
+/// a character boundary at or after `from`, or npos. `from` must itself be a
+/// character boundary.
+size_t FindAtBoundary(std::string_view text, std::string_view sub, size_t from,
+                      const CodePage& code_page = CodePage::System());
+
+/// The path up to and including its last "\", "/" or ":"; empty when it has
+/// none.
+std::string ExtractFilePath(std::string_view path,
+                            const CodePage& code_page = CodePage::System());
+
+/// Everything after the last "\", "/" or ":" of the path; the whole path
+/// when it has none.
+std::string ExtractFileName(std::string_view path,
+                            const CodePage& code_page = CodePage::System());
+
+/// Plain decimal form: "-" before negative numbers, no leading zeros.
+std::string IntToStr(int64_t value);
+
+/// Converts a start number: blanks before the number are skipped, then an
+/// optional "+" or "-", then decimal digits up to the end of the text, or a
+/// hexadecimal number introduced by "$", "x", "X", "0x" or "0X" (at most
+/// eight digits, read as a 32-bit pattern, so "$FFFFFFFF" is -1). Raises
+/// EConvertError naming the text for anything else, an empty text included,
+/// and for a decimal value outside the signed 32-bit range.
+int32_t StrToInt(std::string_view text);
+
+}  // namespace zantor
