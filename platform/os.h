@@ -1,9 +1,15 @@
 #pragma once
 // The operating system's services that zantor needs: its own location,
 // starting a program, the titles of the desktop's top-level windows and
-// playing a sound. One implementation per platform.
+// playing a sound. One implementation per platform; callers receive the
+// services as interfaces, so tests can hand in fakes.
 
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
+
+#include "platform/errors.h"
 
 namespace zantor {
 
@@ -11,5 +17,48 @@ namespace zantor {
 /// resolved; never the working folder. Raises Exception when the system
 /// cannot tell.
 std::string ExecutablePath();
+
+/// A program could not be started; the message names the command line and
+/// the system's reason.
+class EStartError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+/// Starts programs from a command line, never through a shell.
+class Launcher {
+ public:
+  using ProcessId = int64_t;
+  virtual ~Launcher() = default;
+  /// Starts the program that heads `command_line` and returns at once,
+  /// without waiting for it. Raises EStartError when it cannot be started.
+  virtual ProcessId Start(const std::string& command_line) = 0;
+  /// Whether a process that Start() returned is still running. A process
+  /// that has ended is collected, so no zombie stays behind.
+  virtual bool IsRunning(ProcessId process) = 0;
+};
+
+/// Reads the titles of all top-level windows of the desktop.
+class WindowTitles {
+ public:
+  virtual ~WindowTitles() = default;
+  /// The titles of all top-level windows, hidden ones included; windows
+  /// without a title give no entry. Empty when there is no desktop.
+  virtual std::vector<std::string> TopLevelTitles() = 0;
+};
+
+/// Plays sound files.
+class SoundPlayer {
+ public:
+  virtual ~SoundPlayer() = default;
+  /// Starts playing `path` and returns at once; where the file cannot be
+  /// played, the desktop's default sound is played instead. Never raises.
+  virtual void PlayAsync(const std::string& path) = 0;
+};
+
+/// The real services of this platform.
+std::unique_ptr<Launcher> MakeSystemLauncher();
+std::unique_ptr<WindowTitles> MakeSystemWindowTitles();
+std::unique_ptr<SoundPlayer> MakeSystemSoundPlayer();
 
 }  // namespace zantor

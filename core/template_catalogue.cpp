@@ -1,0 +1,28 @@
+#include "core/template_catalogue.h"
+
+#include "platform/file_io.h"
+#include "platform/text.h"
+
+namespace zantor {
+namespace {
+
+void Scan(const std::string& folder, const std::string& relative,
+          std::vector<std::string>& catalogue) {
+  ListFolder(folder, [&](const FolderEntry& entry) {
+    if (entry.name == ".." || entry.name == ".") return;
+    const std::string full_path = folder + entry.name;
+    if (!entry.is_folder) {
+      if (Pos(".job", full_path) > 0) catalogue.push_back(relative + entry.name);
+      return;
+    }
+    Scan(full_path + kPathDelim, relative + entry.name + kPathDelim, catalogue);
+  });
+}
+
+}  // namespace
+
+void ScanTemplates(const std::string& folder, std::vector<std::string>& catalogue) {
+  Scan(folder, "", catalogue);
+}
+
+}  // namespace zantor
