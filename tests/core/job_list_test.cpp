@@ -1,0 +1,376 @@
+#include "core/job_list.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/errors.h"
+#include "platform/string_list.h"
+#include "tests/support/temp_dir.h"
+
+namespace zantor {
+namespace {
+
+using testing::Exists;
+using testing::Fixture;
+using testing::FolderNames;
+using testing::ReadBytes;
+using testing::WriteBytes;
+
+const std::vector<std::string> kTwoInputs = {"D:\\cap\\a.mpg", "D:\\cap\\b.mpg"};
+
+class JobListTest : public testing::TempDirTest {
+ protected:
+  void SetUp() override {
+    job_dir = dir / "job/";
+    std::filesystem::create_directory(job_dir);
+  }
+
+  // Writes `template_bytes` as the template t.job and returns the job list
+  // made from it.
+  std::string Make(const std::string& template_bytes, JobListInputs inputs,
+                   const CodePage& code_page = CodePage::SingleByte()) {
+    WriteBytes(job_dir + "t.job", template_bytes);
+    inputs.template_name = "t.job";
+    MakeJobList(dir / "out.jobs", job_dir, inputs, regexp, code_page);
+    return ReadBytes(dir / "out.jobs");
+  }
+
+  static JobListInputs Inputs(std::vector<std::string> paths, std::string start = "1",
+                              bool sequence = true, std::string folder = "E:\\out",
+                              std::string prefix = "ep") {
+    JobListInputs inputs;
+    inputs.input_paths = std::move(paths);
+    inputs.start_number = std::move(start);
+    inputs.sequence = sequence;
+    inputs.output_dir = std::move(folder);
+    inputs.prefix = std::move(prefix);
+    return inputs;
+  }
+
+  std::string job_dir;
+  TBRegExp regexp;
+};
+
+TEST_F(JobListTest, WorkedExamplesByteForByte) {
+  const std::string two_lines = ReadBytes(Fixture("job_list/two_lines.job"));
+  EXPECT_EQ(Make(two_lines, Inputs(kTwoInputs, "1", true)),
+            ReadBytes(Fixture("job_list/numbered.jobs")));
+  EXPECT_EQ(Make(two_lines, Inputs(kTwoInputs, "5", false)),
+            ReadBytes(Fixture("job_list/named.jobs")));
+}
+
+struct EdgeCase {
+  const char* what;
+  std::string template_bytes;
+  JobListInputs inputs;
+  std::string expected;
+};
+
+TEST_F(JobListTest, Edges) {
+  const EdgeCase cases[] = {
+      {"no inputs", "x\r\n", Inputs({}), "// $numjobs 0\r\n// $done\r\n"},
+      {"no inputs, start 5", "x\r\n", Inputs({}, "5"), "// $numjobs 4\r\n// $done\r\n"},
+      {"empty template", "", Inputs({"a", "b"}), "// $numjobs 2\r\n\r\n\r\n// $done\r\n"},
+      {"last template line empty", "a\r\n\r\n", Inputs({"x", "y"}),
+       "// $numjobs 2\r\na\r\n\r\n\r\na\r\n\r\n\r\n// $done\r\n"},
+      {"LF and CR breaks and no final break", "a\nb\rc", Inputs({"x"}),
+       "// $numjobs 1\r\na\r\nb\r\nc\r\n\r\n// $done\r\n"},
+      {"NUL ends the template", std::string("a\r\n\0b\r\n", 7), Inputs({"x"}),
+       "// $numjobs 1\r\na\r\n\r\n// $done\r\n"},
+      {"negative start", "%cnt%", Inputs({"x", "y", "z"}, "-2"),
+       "// $numjobs 0\r\n-2\r\n\r\n-1\r\n\r\n0\r\n\r\n// $done\r\n"},
+      {"blanks before the start number", "%cnt%", Inputs({"x"}, "  7"),
+       "// $numjobs 7\r\n7\r\n\r\n// $done\r\n"},
+      {"hexadecimal start number", "%cnt%", Inputs({"x"}, "$10"),
+       "// $numjobs 16\r\n16\r\n\r\n// $done\r\n"},
+      {"no placeholder", "same\r\n", Inputs({"x", "y"}),
+       "// $numjobs 2\r\nsame\r\n\r\nsame\r\n\r\n// $done\r\n"},
+      {"placeholders repeated, other case untouched", "%cnt%%cnt% %CNT% %cnt\r\n%cnt%",
+       Inputs({"x"}, "3"), "// $numjobs 3\r\n33 %CNT% %cnt\r\n3\r\n\r\n// $done\r\n"},
+      {"folder with a final backslash", "%savefile1% %savefile2%", Inputs({"x"}, "3", true, "E:\\out\\"),
+       "// $numjobs 3\r\nE:\\out\\\\ep3.avi E:\\\\out\\\\\\\\ep3.avi\r\n\r\n// $done\r\n"},
+      {"blank output folder and empty prefix", "%savefile1%", Inputs({"x"}, "1", true, " ", ""),
+       "// $numjobs 1\r\n \\1.avi\r\n\r\n// $done\r\n"},
+      {"names from inputs keep the extension", "%savefile1%", Inputs({"D:\\cap\\clip.mpg"}, "1", false, "E:\\out", "x_"),
+       "// $numjobs 1\r\nE:\\out\\x_clip.mpg\r\n\r\n// $done\r\n"},
+      {"POSIX input path", "%openfile2%|%savefile1%", Inputs({"/home/u/clip.mpg"}, "1", false, "/out"),
+       "// $numjobs 1\r\n/home/u/clip.mpg|/out\\epclip.mpg\r\n\r\n// $done\r\n"},
+      {"an input's %cnt% shows the job number", "%openfile1% %savefile1% %openfile2%",
+       Inputs({"D:\\v\\%cnt%.avi"}, "4", false),
+       "// $numjobs 4\r\nD:\\v\\4.avi E:\\out\\ep4.avi D:\\\\v\\\\4.avi\r\n\r\n// $done\r\n"},
+      {"a later placeholder in a prefix stays as typed", "%savefile1%",
+       Inputs({"x"}, "1", true, "E:\\out", "%openfile1%"),
+       "// $numjobs 1\r\nE:\\out\\%openfile1%1.avi\r\n\r\n// $done\r\n"},
+      {"an earlier value brings in a later placeholder", "%openfile1%",
+       Inputs({"D:\\%savefile1%"}, "1", true),
+       "// $numjobs 1\r\nD:\\E:\\out\\ep1.avi\r\n\r\n// $done\r\n"},
+      {"double quotes are escaped inside script strings", "%openfile1%|%openfile2%|%savefile2%",
+       Inputs({"/m/say \"hi\".avi"}, "1", false, "/o\"ut"),
+       "// $numjobs 1\r\n/m/say \"hi\".avi|/m/say \\\"hi\\\".avi|/o\\\"ut\\\\epsay \\\"hi\\\".avi\r\n\r\n// $done\r\n"},
+  };
+  for (const EdgeCase& c : cases) {
+    EXPECT_EQ(Make(c.template_bytes, c.inputs), c.expected) << c.what;
+  }
+}
+
+TEST_F(JobListTest, ShiftJisPathsWhoseSecondByteIsABackslash) {
+  const std::string hyo = "\x95\x5C";  // "表"
+  JobListInputs inputs = Inputs({"D:\\" + hyo + "\\a.avi", "D:\\cap\\" + hyo}, "1", false);
+  const std::string out = Make("%openfile1%|%savefile1%|%openfile2%", inputs, CodePage::Cp932());
+  // The file name is taken after the last real backslash, never inside a
+  // character; doubling works on bytes, as the encoder's script strings do.
+  EXPECT_EQ(out,
+            "// $numjobs 2\r\n"
+            "D:\\" + hyo + "\\a.avi|E:\\out\\epa.avi|D:\\\\\x95\\\\\\\\a.avi\r\n\r\n"
+            "D:\\cap\\" + hyo + "|E:\\out\\ep" + hyo + "|D:\\\\cap\\\\\x95\\\\\r\n\r\n"
+            "// $done\r\n");
+}
+
+TEST_F(JobListTest, CounterGoesOnPastTheLargest32BitNumber) {
+  EXPECT_EQ(Make("%cnt% %savefile1%", Inputs({"a", "b", "c"}, "2147483647")),
+            "// $numjobs 2147483649\r\n"
+            "2147483647 E:\\out\\ep2147483647.avi\r\n\r\n"
+            "2147483648 E:\\out\\ep2147483648.avi\r\n\r\n"
+            "2147483649 E:\\out\\ep2147483649.avi\r\n\r\n"
+            "// $done\r\n");
+  EXPECT_EQ(Make("x", Inputs({}, "-2147483648")),
+            "// $numjobs -2147483649\r\n// $done\r\n");
+}
+
+TEST_F(JobListTest, ValuesThatHoldTheirOwnPlaceholderEnd) {
+  const std::string out =
+      Make("%openfile1% %savefile1% %openfile2%",
+           Inputs({"D:\\%openfile1%%openfile2%.avi"}, "1", false, "E:\\out", "%savefile1%"));
+  EXPECT_EQ(out,
+            "// $numjobs 1\r\n"
+            "D:\\%openfile1%D:\\\\%openfile1%%openfile2%.avi.avi "
+            "E:\\out\\%savefile1%%openfile1%D:\\\\%openfile1%%openfile2%.avi.avi "
+            "D:\\\\%openfile1%%openfile2%.avi\r\n\r\n// $done\r\n");
+}
+
+// Failures before the save leave an existing destination as it was and name
+// what failed.
+TEST_F(JobListTest, FailuresBeforeWritingKeepTheDestination) {
+  WriteBytes(job_dir + "t.job", "%openfile1%\r\n");
+  struct FailCase {
+    const char* what;
+    JobListInputs inputs;
+    std::string message_part;
+  };
+  JobListInputs missing_template = Inputs({"a"});
+  missing_template.template_name = "gone.job";
+  JobListInputs no_template = Inputs({"a"});
+  JobListInputs bad_start = Inputs({"a"}, "1 ");
+  bad_start.template_name = "t.job";
+  JobListInputs line_break = Inputs({"a", "b\nc"});
+  line_break.template_name = "t.job";
+  JobListInputs nul_prefix = Inputs({"a"}, "1", true, "E:\\out", std::string("p\0q", 3));
+  nul_prefix.template_name = "t.job";
+  JobListInputs cr_folder = Inputs({"a"}, "1", true, "E:\\o\rut");
+  cr_folder.template_name = "t.job";
+  const FailCase cases[] = {
+      {"missing template", missing_template, "\"" + job_dir + "gone.job\""},
+      {"no template chosen", no_template, "\"" + job_dir + "\""},
+      {"start number with a blank after it", bad_start, "'1 ' is not a valid integer value"},
+      {"line break in an input", line_break, "\"b\\nc\""},
+      {"NUL in the prefix", nul_prefix, "\"p\\0q\""},
+      {"CR in the folder", cr_folder, "\"E:\\o\\rut\""},
+  };
+  for (const FailCase& c : cases) {
+    WriteBytes(dir / "out.jobs", "old");
+    try {
+      MakeJobList(dir / "out.jobs", job_dir, c.inputs, regexp, CodePage::SingleByte());
+      ADD_FAILURE() << c.what << ": no error";
+    } catch (const Exception& error) {
+      EXPECT_NE(std::string(error.what()).find(c.message_part), std::string::npos)
+          << c.what << ": " << error.what();
+    }
+    EXPECT_EQ(ReadBytes(dir / "out.jobs"), "old") << c.what;
+    EXPECT_EQ(FolderNames(dir.path()), (std::vector<std::string>{"job", "out.jobs"})) << c.what;
+  }
+}
+
+TEST_F(JobListTest, DestinationInAMissingFolderNamesIt) {
+  WriteBytes(job_dir + "t.job", "x");
+  JobListInputs inputs = Inputs({"a"});
+  inputs.template_name = "t.job";
+  const std::string destination = dir / "none/out.jobs";
+  try {
+    MakeJobList(destination, job_dir, inputs, regexp);
+    FAIL() << "wrote into a missing folder";
+  } catch (const EFCreateError& error) {
+    EXPECT_NE(std::string(error.what()).find(destination), std::string::npos);
+  }
+}
+
+// A disk that fills up half way (here a file-size limit) leaves the old job
+// list exactly as it was and no temporary file behind.
+TEST_F(JobListTest, WriteFailureHalfWayKeepsTheOldList) {
+  WriteBytes(job_dir + "t.job", std::string(1000, 'x') + "%openfile1%\r\n");
+  WriteBytes(dir / "out.jobs", "old list");
+  JobListInputs inputs = Inputs(std::vector<std::string>(500, "D:\\a.avi"));
+  inputs.template_name = "t.job";
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{200000, 200000};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    try {
+      MakeJobList(dir / "out.jobs", job_dir, inputs, regexp);
+    } catch (const EInOutError&) {
+      _exit(42);
+    } catch (...) {
+      _exit(3);
+    }
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 42);
+  EXPECT_EQ(ReadBytes(dir / "out.jobs"), "old list");
+  EXPECT_EQ(FolderNames(dir.path()), (std::vector<std::string>{"job", "out.jobs"}));
+}
+
+TEST(ReplaceAllTest, TakesTheLeftmostOccurrenceAgainAndAlwaysEnds) {
+  const struct {
+    std::string text, placeholder, value, expected;
+  } cases[] = {
+      {"a%cnt%b%cnt%", "%cnt%", "7", "a7b7"},
+      {"%cnt%", "%cnt%", "", ""},
+      {"", "%cnt%", "x", ""},
+      {"abc", "", "x", "abc"},
+      // An occurrence that the value forms with the text around it is
+      // replaced, as the leftmost-first steps do.
+      {"%c%cnt%nt%", "%cnt%", "", ""},
+      {"%cnt%cnt%", "%cnt%", "5%", "55%"},
+      {"%open%cnt%ile1%", "%cnt%", "f", "%openfile1%"},
+      // A value holding its own placeholder ends; what it brought stays.
+      {"x%cnt%y", "%cnt%", "<%cnt%>", "x<%cnt%>y"},
+      {"%cnt%%cnt%", "%cnt%", "%cnt%%cnt%", "%cnt%%cnt%%cnt%%cnt%"},
+      // Without the rule for inserted bytes this would grow without end.
+      {"aab", "ab", "bbaa", "bbaabaa"},
+  };
+  for (const auto& c : cases) {
+    std::string text = c.text;
+    ReplaceAll(text, c.placeholder, c.value, CodePage::SingleByte());
+    EXPECT_EQ(text, c.expected) << c.text << " / " << c.value;
+  }
+}
+
+TEST(ReplaceAllTest, NeverMatchesOnASecondByte) {
+  std::string text = "\x83%cnt%";  // 0x83 0x25 is no character pair in Shift-JIS
+  ReplaceAll(text, "%cnt%", "1", CodePage::Cp932());
+  EXPECT_EQ(text, "\x83%cnt%") << "0x83 leads, so the % is its second byte";
+  text = "\x83\x40%cnt%";
+  ReplaceAll(text, "%cnt%", "1", CodePage::Cp932());
+  EXPECT_EQ(text, "\x83\x40" "1");
+}
+
+// The plain leftmost-first steps, with a note of whether they ever replaced
+// an occurrence made only of inserted bytes (where the generator's rule
+// differs on purpose) or ran too long.
+bool NaiveReplaceAll(std::string& text, const std::string& p, const std::string& v) {
+  std::vector<bool> inserted(text.size(), false);
+  for (int step = 0; step < 2000; ++step) {
+    size_t hit = text.find(p);
+    if (p.empty() || hit == std::string::npos) return true;
+    bool any_original = false;
+    for (size_t i = hit; i < hit + p.size(); ++i) any_original |= !inserted[i];
+    if (!any_original) return false;
+    text.replace(hit, p.size(), v);
+    inserted.erase(inserted.begin() + static_cast<long>(hit),
+                   inserted.begin() + static_cast<long>(hit + p.size()));
+    inserted.insert(inserted.begin() + static_cast<long>(hit), v.size(), true);
+  }
+  return false;
+}
+
+TEST(ReplaceAllTest, AgreesWithThePlainStepsOnRandomTexts) {
+  std::mt19937 random(12345);
+  const std::string alphabet = "%cnta";
+  auto random_text = [&](size_t max) {
+    std::string s;
+    size_t n = random() % (max + 1);
+    for (size_t i = 0; i < n; ++i) {
+      if (random() % 4 == 0) s += "%cnt%";
+      else s += alphabet[random() % alphabet.size()];
+    }
+    return s;
+  };
+  int compared = 0;
+  for (int round = 0; round < 20000; ++round) {
+    std::string text = random_text(12);
+    std::string value = random_text(4);
+    std::string expected = text;
+    if (!NaiveReplaceAll(expected, "%cnt%", value)) continue;
+    std::string actual = text;
+    ReplaceAll(actual, "%cnt%", value, CodePage::SingleByte());
+    ASSERT_EQ(actual, expected) << "text " << text << " value " << value;
+    ++compared;
+  }
+  EXPECT_GT(compared, 10000);
+}
+
+// The generator writes most jobs from a split template; a job list made that
+// way must equal the one made by filling each job with ReplaceAll.
+TEST_F(JobListTest, SplitTemplateAgreesWithReplaceAll) {
+  std::mt19937 random(777);
+  const std::vector<std::string> pieces = {
+      "%openfile1%", "%savefile1%", "%openfile2%", "%savefile2%", "%cnt%", "%", "\r\n",
+      "open", "file", "1", "%c", "nt%", "a", "\\", "\"", "VirtualDub.Open(\""};
+  const std::vector<std::string> names = {"D:\\cap\\a.avi", "/m/b c.avi", "x", "",
+                                          "D:\\%cnt%", "f", "nt", "q\"r"};
+  for (int round = 0; round < 1000; ++round) {
+    std::string template_text;
+    for (size_t i = random() % 12; i > 0; --i) template_text += pieces[random() % pieces.size()];
+    JobListInputs inputs = Inputs({names[random() % names.size()], names[random() % names.size()]},
+                                  std::to_string(static_cast<int>(random() % 20) - 5),
+                                  random() % 2 == 0, names[random() % names.size()],
+                                  names[random() % names.size()]);
+    if (inputs.output_dir.empty()) inputs.output_dir = "E:";
+    const std::string actual = Make(template_text, inputs);
+
+    TStringList lines;
+    lines.SetText(template_text);
+    int64_t counter = std::stoll(inputs.start_number);
+    std::string expected =
+        "// $numjobs " + std::to_string(counter + 1) + "\r\n";
+    for (const std::string& input : inputs.input_paths) {
+      std::string job = lines.Text();
+      std::string output = inputs.output_dir + "\\" + inputs.prefix +
+                           (inputs.sequence ? std::to_string(counter) + ".avi"
+                                            : ExtractFileName(input, CodePage::SingleByte()));
+      auto script = [](std::string s) {
+        std::string out;
+        for (char c : s) {
+          if (c == '\\') out += "\\\\";
+          else if (c == '"') out += "\\\"";
+          else out += c;
+        }
+        return out;
+      };
+      ReplaceAll(job, kOpenFile1, input, CodePage::SingleByte());
+      ReplaceAll(job, kSaveFile1, output, CodePage::SingleByte());
+      ReplaceAll(job, kOpenFile2, script(input), CodePage::SingleByte());
+      ReplaceAll(job, kSaveFile2, script(output), CodePage::SingleByte());
+      ReplaceAll(job, kCnt, std::to_string(counter), CodePage::SingleByte());
+      expected += job + "\r\n";
+      ++counter;
+    }
+    expected += "// $done\r\n";
+    ASSERT_EQ(actual, expected) << "template: " << template_text;
+  }
+}
+
+}  // namespace
+}  // namespace zantor

@@ -1,0 +1,123 @@
+#include "platform/file_io.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/errors.h"
+#include "tests/support/temp_dir.h"
+
+namespace zantor {
+namespace {
+
+using testing::FolderNames;
+using testing::ReadBytes;
+using testing::WriteBytes;
+
+class AtomicFileWriterTest : public testing::TempDirTest {};
+
+TEST_F(AtomicFileWriterTest, ReplacesTheWholeFileAndLeavesNoTemporary) {
+  WriteBytes(dir / "a.jobs", "old content that is longer");
+  WriteFileAtomically(dir / "a.jobs", "new");
+  EXPECT_EQ(ReadBytes(dir / "a.jobs"), "new");
+  EXPECT_EQ(FolderNames(dir.path()), std::vector<std::string>{"a.jobs"});
+}
+
+TEST_F(AtomicFileWriterTest, LargeWritesArriveWhole) {
+  std::string big(300000, 'x');
+  for (size_t i = 0; i < big.size(); i += 7) big[i] = static_cast<char>('a' + i % 26);
+  AtomicFileWriter writer(dir / "big");
+  writer.Write("head");
+  writer.Write(big);
+  writer.Write("tail");
+  writer.Commit();
+  EXPECT_EQ(ReadBytes(dir / "big"), "head" + big + "tail");
+}
+
+TEST_F(AtomicFileWriterTest, AbandonedWriterLeavesTheOldFile) {
+  WriteBytes(dir / "a.jobs", "old");
+  {
+    AtomicFileWriter writer(dir / "a.jobs");
+    writer.Write(std::string(200000, 'n'));
+  }
+  EXPECT_EQ(ReadBytes(dir / "a.jobs"), "old");
+  EXPECT_EQ(FolderNames(dir.path()), std::vector<std::string>{"a.jobs"});
+}
+
+TEST_F(AtomicFileWriterTest, KeepsTheModeOfTheReplacedFile) {
+  WriteBytes(dir / "a.jobs", "old");
+  ASSERT_EQ(chmod((dir / "a.jobs").c_str(), 0640), 0);
+  WriteFileAtomically(dir / "a.jobs", "new");
+  struct stat st {};
+  ASSERT_EQ(stat((dir / "a.jobs").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST_F(AtomicFileWriterTest, MissingFolderNamesTheDestination) {
+  const std::string path = dir / "none/a.jobs";
+  try {
+    AtomicFileWriter writer(path);
+    FAIL() << "created a file in a missing folder";
+  } catch (const EFCreateError& error) {
+    EXPECT_NE(std::string(error.what()).find("\"" + path + "\""), std::string::npos);
+  }
+}
+
+// A write that the system refuses half way (here a file-size limit, as a full
+// disk would) leaves the old file exactly as it was and no temporary file.
+TEST_F(AtomicFileWriterTest, WriteFailureHalfWayKeepsTheOldFile) {
+  WriteBytes(dir / "a.jobs", "precious");
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{100000, 100000};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    try {
+      WriteFileAtomically(dir / "a.jobs", std::string(500000, 'x'));
+    } catch (const EInOutError& error) {
+      std::string message = error.what();
+      _exit(message.find(dir / "a.jobs") != std::string::npos ? 42 : 2);
+    } catch (...) {
+      _exit(3);
+    }
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 42) << "the write error must name the destination";
+  EXPECT_EQ(ReadBytes(dir / "a.jobs"), "precious");
+  EXPECT_EQ(FolderNames(dir.path()), std::vector<std::string>{"a.jobs"});
+}
+
+TEST_F(AtomicFileWriterTest, ReadFileBytesKeepsEveryByte) {
+  std::string bytes;
+  for (int b = 0; b < 256; ++b) bytes += static_cast<char>(b);
+  WriteBytes(dir / "bin", bytes);
+  EXPECT_EQ(ReadFileBytes(dir / "bin"), bytes);
+  EXPECT_THROW(ReadFileBytes(dir.path()), EFOpenError);  // a folder is no file
+}
+
+TEST_F(AtomicFileWriterTest, ListFolderTellsFoldersFromFilesAndLinks) {
+  WriteBytes(dir / "f", "");
+  ASSERT_EQ(mkdir((dir / "d").c_str(), 0755), 0);
+  ASSERT_EQ(symlink((dir / "d").c_str(), (dir / "link").c_str()), 0);
+  std::vector<std::string> seen;
+  ASSERT_TRUE(ListFolder(dir.path(), [&](const FolderEntry& e) {
+    seen.push_back(e.name + (e.is_folder ? "/" : ""));
+  }));
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(seen, (std::vector<std::string>{"../", "./", "d/", "f", "link"}));
+  EXPECT_FALSE(ListFolder(dir / "none/", [](const FolderEntry&) {}));
+}
+
+}  // namespace
+}  // namespace zantor
