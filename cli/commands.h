@@ -54,5 +54,16 @@ int PrepareJobInputs(const JobOptions& options, Io& io, JobListInputs& inputs);
 std::string JobDirFor(const std::string& option);
 
 void AddMakeJobs(CLI::App& app, Action& action);
+/// list-templates: prints the template catalogue of the job folder, one
+/// entry a line. A folder that cannot be read prints nothing.
+void AddListTemplates(CLI::App& app, Action& action);
+/// import-template: turns a saved job list into a template in the job
+/// folder and prints its catalogue entry.
+void AddImportTemplate(CLI::App& app, Action& action);
+
+/// run: writes the job list to the work file beside the program, starts
+/// the encoder on it, prints the command line, "wait." at every tick while
+/// the encoder works and "complete." at its end, and plays the sound.
+void AddRun(CLI::App& app, Action& action);
 
 }  // namespace zantor::cli

@@ -10,8 +10,14 @@ int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
   CLI::App app{"zantor-cli: encoder job lists for scripted batches", "zantor-cli"};
   app.require_subcommand(1);
+  // On Windows CLI11 would read "/name" as an option; a path like "/out"
+  // (rooted on the current drive) must stay a path.
+  app.allow_windows_style_options(false);
   zantor::cli::Action action;
   zantor::cli::AddMakeJobs(app, action);
+  zantor::cli::AddListTemplates(app, action);
+  zantor::cli::AddImportTemplate(app, action);
+  zantor::cli::AddRun(app, action);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {

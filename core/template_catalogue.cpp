@@ -6,13 +6,21 @@
 namespace zantor {
 namespace {
 
+// A link to a folder is listed as no folder (walking into links could loop
+// for ever), but it is no template either: it opens as a folder.
+bool OpensAsFolder(const std::string& path) {
+  return ListFolder(path + kPathDelim, [](const FolderEntry&) {});
+}
+
 void Scan(const std::string& folder, const std::string& relative,
           std::vector<std::string>& catalogue) {
   ListFolder(folder, [&](const FolderEntry& entry) {
     if (entry.name == ".." || entry.name == ".") return;
     const std::string full_path = folder + entry.name;
     if (!entry.is_folder) {
-      if (Pos(".job", full_path) > 0) catalogue.push_back(relative + entry.name);
+      if (Pos(".job", full_path) > 0 && !OpensAsFolder(full_path)) {
+        catalogue.push_back(relative + entry.name);
+      }
       return;
     }
     Scan(full_path + kPathDelim, relative + entry.name + kPathDelim, catalogue);
@@ -21,7 +29,8 @@ void Scan(const std::string& folder, const std::string& relative,
 
 }  // namespace
 
-void ScanTemplates(const std::string& folder, std::vector<std::string>& catalogue) {
+void ScanTemplates(const std::string& folder,
+                   std::vector<std::string>& catalogue) {
   Scan(folder, "", catalogue);
 }
 

@@ -1,10 +1,12 @@
 #include "core/job_list.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <random>
@@ -211,6 +213,7 @@ TEST_F(JobListTest, DestinationInAMissingFolderNamesIt) {
   }
 }
 
+#ifndef _WIN32  // POSIX only: fork and setrlimit
 // A disk that fills up half way (here a file-size limit) leaves the old job
 // list exactly as it was and no temporary file behind.
 TEST_F(JobListTest, WriteFailureHalfWayKeepsTheOldList) {
@@ -240,6 +243,7 @@ TEST_F(JobListTest, WriteFailureHalfWayKeepsTheOldList) {
   EXPECT_EQ(ReadBytes(dir / "out.jobs"), "old list");
   EXPECT_EQ(FolderNames(dir.path()), (std::vector<std::string>{"job", "out.jobs"}));
 }
+#endif
 
 TEST(ReplaceAllTest, TakesTheLeftmostOccurrenceAgainAndAlwaysEnds) {
   const struct {

@@ -1,11 +1,13 @@
 #include "platform/file_io.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <string>
@@ -51,6 +53,7 @@ TEST_F(AtomicFileWriterTest, AbandonedWriterLeavesTheOldFile) {
   EXPECT_EQ(FolderNames(dir.path()), std::vector<std::string>{"a.jobs"});
 }
 
+#ifndef _WIN32  // POSIX only: file modes
 TEST_F(AtomicFileWriterTest, KeepsTheModeOfTheReplacedFile) {
   WriteBytes(dir / "a.jobs", "old");
   ASSERT_EQ(chmod((dir / "a.jobs").c_str(), 0640), 0);
@@ -59,6 +62,7 @@ TEST_F(AtomicFileWriterTest, KeepsTheModeOfTheReplacedFile) {
   ASSERT_EQ(stat((dir / "a.jobs").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
+#endif
 
 TEST_F(AtomicFileWriterTest, MissingFolderNamesTheDestination) {
   const std::string path = dir / "none/a.jobs";
@@ -70,6 +74,7 @@ TEST_F(AtomicFileWriterTest, MissingFolderNamesTheDestination) {
   }
 }
 
+#ifndef _WIN32  // POSIX only: fork and setrlimit
 // A write that the system refuses half way (here a file-size limit, as a full
 // disk would) leaves the old file exactly as it was and no temporary file.
 TEST_F(AtomicFileWriterTest, WriteFailureHalfWayKeepsTheOldFile) {
@@ -97,6 +102,7 @@ TEST_F(AtomicFileWriterTest, WriteFailureHalfWayKeepsTheOldFile) {
   EXPECT_EQ(ReadBytes(dir / "a.jobs"), "precious");
   EXPECT_EQ(FolderNames(dir.path()), std::vector<std::string>{"a.jobs"});
 }
+#endif
 
 TEST_F(AtomicFileWriterTest, ReadFileBytesKeepsEveryByte) {
   std::string bytes;
@@ -106,6 +112,7 @@ TEST_F(AtomicFileWriterTest, ReadFileBytesKeepsEveryByte) {
   EXPECT_THROW(ReadFileBytes(dir.path()), EFOpenError);  // a folder is no file
 }
 
+#ifndef _WIN32  // POSIX only: folder modes and symbolic links
 TEST_F(AtomicFileWriterTest, ListFolderTellsFoldersFromFilesAndLinks) {
   WriteBytes(dir / "f", "");
   ASSERT_EQ(mkdir((dir / "d").c_str(), 0755), 0);
@@ -118,6 +125,7 @@ TEST_F(AtomicFileWriterTest, ListFolderTellsFoldersFromFilesAndLinks) {
   EXPECT_EQ(seen, (std::vector<std::string>{"../", "./", "d/", "f", "link"}));
   EXPECT_FALSE(ListFolder(dir / "none/", [](const FolderEntry&) {}));
 }
+#endif
 
 }  // namespace
 }  // namespace zantor

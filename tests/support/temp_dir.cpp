@@ -4,15 +4,37 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 
 namespace fs = std::filesystem;
 
 namespace zantor::testing {
 
+#ifdef _WIN32
+namespace {
+
+// Windows has no mkdtemp: the first name that create_directory makes anew.
+std::string MakeFreshFolder(const std::string& pattern) {
+  std::random_device random;
+  const std::string stem = pattern.substr(0, pattern.size() - 6);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = stem + std::to_string(random() % 1000000);
+    if (fs::create_directory(name)) return name;
+  }
+  throw std::runtime_error("no fresh folder for " + pattern);
+}
+
+}  // namespace
+#endif
+
 TempDir::TempDir() {
   std::string pattern = (fs::temp_directory_path() / "zantor-test-XXXXXX").string();
+#ifdef _WIN32
+  pattern = MakeFreshFolder(pattern);
+#else
   if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+#endif
   path_ = pattern + "/";
 }
 

@@ -1,0 +1,62 @@
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+#include "core/template_catalogue.h"
+#include "core/template_import.h"
+#include "platform/bregexp.h"
+#include "platform/errors.h"
+
+namespace zantor::cli {
+
+void AddListTemplates(CLI::App& app, Action& action) {
+  auto job_dir = std::make_shared<std::string>();
+  CLI::App* command = app.add_subcommand(
+      "list-templates",
+      "print the template catalogue, one entry a line, in catalogue order");
+  command->add_option(
+      "--jobdir", *job_dir,
+      "template folder (default: the job folder beside the program)");
+  command->callback([&action, job_dir] {
+    action = [job_dir](Io& io) {
+      std::vector<std::string> catalogue;
+      ScanTemplates(JobDirFor(*job_dir), catalogue);
+      for (const std::string& entry : catalogue) io.out << entry << "\n";
+      return kExitOk;
+    };
+  });
+}
+
+void AddImportTemplate(CLI::App& app, Action& action) {
+  auto job_dir = std::make_shared<std::string>();
+  auto source = std::make_shared<std::string>();
+  CLI::App* command =
+      app.add_subcommand("import-template",
+                         "turn a job list that the encoder saved into a "
+                         "template and print its entry");
+  command->add_option(
+      "--jobdir", *job_dir,
+      "template folder (default: the job folder beside the program)");
+  command->add_option("source", *source, "the saved job list")->required();
+  command->callback([&action, job_dir, source] {
+    action = [job_dir, source](Io& io) {
+      TBRegExp regexp;
+      std::string entry;
+      try {
+        entry = ImportTemplate(*source, JobDirFor(*job_dir), regexp);
+      } catch (const EListError& error) {
+        // The list's own message names no file.
+        io.err << "zantor-cli: \"" << *source
+               << "\" is no saved job list: it has fewer than six lines ("
+               << error.what() << ")\n";
+        return kExitFailed;
+      }
+      io.out << entry << "\n";
+      return kExitOk;
+    };
+  });
+}
+
+}  // namespace zantor::cli

@@ -1,0 +1,54 @@
+// zantor-cli run as the real program on the private X server, with the
+// stand-in encoder.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/e2e_fixture.h"
+#include "tests/support/run_program.h"
+
+namespace zantor::e2e {
+namespace {
+
+using testing::RunProgram;
+using testing::WriteBytes;
+
+class CliRunTest : public BatchRunFolder {
+ protected:
+  void SetUp() override {
+    BatchRunFolder::SetUp();
+    std::filesystem::copy_file(ZANTOR_CLI, app_dir + "zantor-cli");
+    WriteBytes(dir / "alsa.conf", "pcm.!default { type null }\n");
+  }
+};
+
+TEST_F(CliRunTest, RunWaitsForTheEncoderAndItsWindow) {
+  std::vector<std::string> args = {"run", "--interval-ms", "400", "-t", "t.job",
+                                   "-d",  out_dir,         "-p",  "ep"};
+  args.insert(args.end(), inputs.begin(), inputs.end());
+  // The encoder opens its window only after the first tick: its process
+  // alone says that it is at work then.
+  testing::ProgramResult result = RunProgram(
+      app_dir + "zantor-cli", args, {}, {},
+      {"ZANTOR_STAND_IN_OPEN_MS=1000", "ZANTOR_STAND_IN_JOB_MS=400",
+       "ALSA_CONFIG_PATH=/usr/share/alsa/alsa.conf:" + (dir / "alsa.conf")});
+  ASSERT_EQ(result.status, 0) << result.err;
+
+  std::vector<std::string> lines;
+  std::istringstream out(result.out);
+  for (std::string line; std::getline(out, line);) lines.push_back(line);
+  ASSERT_GE(lines.size(), 4u) << result.out;
+  EXPECT_EQ(lines.front(), ExpectedCommandLine());
+  EXPECT_EQ(lines.back(), "complete.");
+  EXPECT_THAT(std::vector<std::string>(lines.begin() + 1, lines.end() - 1),
+              ::testing::Each("wait."));
+  ExpectOutputsWritten();
+}
+
+}  // namespace
+}  // namespace zantor::e2e

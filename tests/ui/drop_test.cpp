@@ -1,0 +1,134 @@
+// Dropped files: where they may land, what the list and its counter show,
+// and that a name reaches the job list as the very bytes it had.
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <filesystem>
+
+#include "tests/ui/window_fixture.h"
+
+namespace zantor::ui::testing {
+namespace {
+
+using zantor::testing::ReadBytes;
+
+class DropTest : public WindowTest {
+ protected:
+  std::vector<QString> ListTexts() {
+    std::vector<QString> texts;
+    for (int i = 0; i < Form().lstFiles->count(); ++i) {
+      texts.push_back(Form().lstFiles->item(i)->text());
+    }
+    return texts;
+  }
+};
+
+TEST_F(DropTest, AppendsEveryNameInTheOrderGivenAndCountsTheWholeList) {
+  struct Case {
+    const char* what;
+    std::vector<std::vector<std::string>> drops;
+    std::vector<std::string> list;
+  };
+  const std::string long_name = "/cap/" + std::string(300, 'n') + ".avi";
+  const Case cases[] = {
+      {"three, then two more",
+       {{"/cap/c.avi", "/cap/a.avi", "/cap/b.avi"},
+        {"/cap/e.avi", "/cap/d.avi"}},
+       {"/cap/c.avi", "/cap/a.avi", "/cap/b.avi", "/cap/e.avi", "/cap/d.avi"}},
+      {"one", {{"/cap/a.avi"}}, {"/cap/a.avi"}},
+      {"the same file twice",
+       {{"/cap/a.avi"}, {"/cap/a.avi"}},
+       {"/cap/a.avi", "/cap/a.avi"}},
+      {"a name of more than 255 bytes, kept whole", {{long_name}}, {long_name}},
+      {"a Japanese name", {{"/cap/表\\示.avi"}}, {"/cap/表\\示.avi"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TForm1 form(Context(), dialogs, launcher, window_titles, sound_player);
+    for (const auto& drop : c.drops)
+      ASSERT_TRUE(Drop(form.lstFiles->viewport(), FileUrls(drop)));
+    EXPECT_EQ(form.InputNames(), c.list);
+    ASSERT_EQ(form.lstFiles->count(), static_cast<int>(c.list.size()));
+    for (size_t i = 0; i < c.list.size(); ++i) {
+      EXPECT_EQ(form.lstFiles->item(static_cast<int>(i))->text(),
+                QString::fromUtf8(c.list[i].c_str()));
+    }
+    EXPECT_EQ(form.lblCnt->text(),
+              QString::number(c.list.size()) + QStringLiteral(" file(s)"));
+    EXPECT_EQ(form.lblCnt->size(), form.lblCnt->sizeHint());
+  }
+}
+
+TEST_F(DropTest, AFolderIsListedAsItselfAndNotOpened) {
+  std::filesystem::create_directories(dir / "clips/inner");
+  zantor::testing::WriteBytes(dir / "clips/x.avi", "x");
+  ASSERT_TRUE(Drop(Form().lstFiles->viewport(), FileUrls({dir / "clips"})));
+  EXPECT_EQ(Form().InputNames(), std::vector<std::string>{dir / "clips"});
+  EXPECT_EQ(Form().lblCnt->text(), QStringLiteral("1 file(s)"));
+}
+
+TEST_F(DropTest, FilesDroppedOnAnyControlGoToTheListAndNeverIntoAnEditBox) {
+  const char* targets[] = {"lstFiles",    "edtOutputdir", "edtPrefix", "edtCnt",
+                           "cmbTemplate", "btnSave",      "cbSeq",     "lblCnt",
+                           "StatusBar1",  "MainMenu1"};
+  TForm1& form = Form();
+  std::vector<std::string> expected;
+  for (const char* name : targets) {
+    SCOPED_TRACE(name);
+    auto* target = form.findChild<QWidget*>(QString::fromLatin1(name));
+    ASSERT_NE(target, nullptr);
+    if (auto* list = qobject_cast<QListWidget*>(target))
+      target = list->viewport();
+    const std::string file = std::string("/cap/") + name + ".avi";
+    Qt::DropAction action = Qt::IgnoreAction;
+    EXPECT_TRUE(Drop(target, FileUrls({file}), &action));
+    // Only the names are read: the source must not take the file away.
+    EXPECT_EQ(action, Qt::CopyAction);
+    expected.push_back(file);
+    EXPECT_EQ(form.InputNames(), expected);
+  }
+  EXPECT_TRUE(Drop(&form, FileUrls({"/cap/window.avi"})));
+  EXPECT_EQ(form.InputNames().size(), expected.size() + 1);
+  EXPECT_EQ(form.edtOutputdir->text(), QString());
+  EXPECT_EQ(form.edtPrefix->text(), QString());
+  EXPECT_EQ(form.edtCnt->text(), QStringLiteral("1"));
+  EXPECT_EQ(form.cmbTemplate->currentIndex(), -1);
+}
+
+TEST_F(DropTest, ADropWithoutLocalFilesAppendsNothingButRewritesTheCounter) {
+  TForm1& form = Form();
+  ASSERT_TRUE(Drop(form.lstFiles->viewport(), FileUrls({"/cap/a.avi"})));
+  form.lblCnt->setText(QStringLiteral("stale"));
+  Drop(form.lstFiles->viewport(),
+       {QUrl(QStringLiteral("https://example.com/b.avi"))});
+  EXPECT_EQ(form.InputNames(), std::vector<std::string>{"/cap/a.avi"});
+  EXPECT_EQ(form.lblCnt->text(), QStringLiteral("1 file(s)"));
+}
+
+TEST_F(DropTest, ANameThatIsNoValidTextKeepsItsBytesUpToTheJobList) {
+  // Shift-JIS bytes on a UTF-8 system: the name is no valid text, yet it
+  // names a file, and the job must name the same one.
+  zantor::testing::WriteBytes(dir / "job/raw.job", "%openfile1%\r\n");
+  const std::string name = "/cap/\x95\x5c\x8e\xa6.avi";
+  const QUrl url(QStringLiteral("file:///cap/%95%5C%8E%A6.avi"));
+  TForm1& form = Form();
+  ASSERT_TRUE(Drop(form.lstFiles->viewport(), {url}));
+  EXPECT_EQ(form.InputNames(), std::vector<std::string>{name});
+
+  SelectTemplate(QStringLiteral("raw.job"));
+  form.edtOutputdir->setText(QStringLiteral("E:\\out"));
+  dialogs.save_answers.push_back(QString::fromStdString(dir / "raw.jobs"));
+  form.btnSave->click();
+  ASSERT_TRUE(dialogs.errors.empty()) << dialogs.errors[0].toStdString();
+  EXPECT_EQ(ReadBytes(dir / "raw.jobs"),
+            "// $numjobs 1\r\n" + name + "\r\n\r\n// $done\r\n");
+}
+
+}  // namespace
+}  // namespace zantor::ui::testing

@@ -1,0 +1,70 @@
+// The "clear" button and the sequence box.
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include "tests/ui/window_fixture.h"
+
+namespace zantor::ui::testing {
+namespace {
+
+class NamingTest : public WindowTest {};
+
+TEST_F(NamingTest,
+       ClearEmptiesTheListAndTheStatusLineAndKeepsTheNamingControls) {
+  TForm1& form = Form();
+  FillInputs({"/cap/a.avi", "/cap/b.avi"});
+  form.edtCnt->setText(QStringLiteral("7"));
+  form.cbSeq->setChecked(false);
+  dialogs.save_answers.push_back(QString::fromStdString(dir / "a.jobs"));
+  form.btnSave->click();
+  ASSERT_EQ(form.StatusText(), QStringLiteral("saved."));
+
+  form.btnClear->click();
+  EXPECT_EQ(form.lstFiles->count(), 0);
+  EXPECT_EQ(form.lblCnt->text(), QStringLiteral("0 file(s)"));
+  EXPECT_EQ(form.StatusText(), QString());
+  EXPECT_EQ(form.edtOutputdir->text(), QStringLiteral("E:\\out"));
+  EXPECT_EQ(form.edtPrefix->text(), QStringLiteral("ep"));
+  EXPECT_EQ(form.edtCnt->text(), QStringLiteral("7"));
+  EXPECT_FALSE(form.cbSeq->isChecked());
+  EXPECT_FALSE(form.edtCnt->isEnabled());
+
+  // Clearing an empty list changes nothing more.
+  form.btnClear->click();
+  EXPECT_EQ(form.lstFiles->count(), 0);
+  EXPECT_EQ(form.lblCnt->text(), QStringLiteral("0 file(s)"));
+  EXPECT_TRUE(dialogs.Shown().empty());
+}
+
+TEST_F(NamingTest, TheStartNumberIsEnabledExactlyWhileTheSequenceBoxIsTicked) {
+  TForm1& form = Form();
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  form.edtCnt->setText(QStringLiteral("12"));
+
+  QTest::mouseClick(form.cbSeq, Qt::LeftButton);
+  EXPECT_FALSE(form.cbSeq->isChecked());
+  EXPECT_FALSE(form.edtCnt->isEnabled());
+  EXPECT_EQ(form.edtCnt->text(), QStringLiteral("12"));
+
+  QTest::mouseClick(form.cbSeq, Qt::LeftButton);
+  EXPECT_TRUE(form.cbSeq->isChecked());
+  EXPECT_TRUE(form.edtCnt->isEnabled());
+
+  // By keyboard too.
+  form.cbSeq->setFocus();
+  QTest::keyClick(form.cbSeq, Qt::Key_Space);
+  EXPECT_FALSE(form.cbSeq->isChecked());
+  EXPECT_FALSE(form.edtCnt->isEnabled());
+  QTest::keyClick(form.cbSeq, Qt::Key_Space);
+  EXPECT_TRUE(form.edtCnt->isEnabled());
+  EXPECT_EQ(form.edtCnt->text(), QStringLiteral("12"));
+}
+
+}  // namespace
+}  // namespace zantor::ui::testing

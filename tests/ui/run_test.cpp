@@ -1,0 +1,254 @@
+// Run: the work file, the encoder's command line, the start and the watch
+// that the timer's ticks drive.
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <filesystem>
+
+#include "tests/ui/window_fixture.h"
+
+namespace zantor::ui::testing {
+namespace {
+
+using zantor::testing::Exists;
+using zantor::testing::ReadBytes;
+using zantor::testing::WriteBytes;
+
+// How the encoder, running under Wine, names a file of this system.
+std::string WinePath(std::string path) {
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return "Z:" + path;
+}
+
+class RunTest : public WindowTest {
+ protected:
+  std::string CommandLine() const {
+    return "C:\\vdm\\VirtualDubMod.exe /s" + WinePath(dir / "temp.jobs") +
+           " /c /x /r";
+  }
+  void Run() { Form().btnRun->click(); }
+};
+
+TEST_F(RunTest, WritesTheWorkFileStartsTheEncoderAndShowsItsCommandLine) {
+  TForm1& form = Form();
+  FillInputs({"/cap/a.mpg", "/cap/b.mpg"});
+  dialogs.save_answers.push_back(QString::fromStdString(dir / "saved.jobs"));
+  form.btnSave->click();
+
+  Run();
+  EXPECT_EQ(ReadBytes(dir / "temp.jobs"), ReadBytes(dir / "saved.jobs"));
+  EXPECT_EQ(launcher.started, std::vector<std::string>{CommandLine()});
+  EXPECT_EQ(form.StatusText(), QString::fromStdString(CommandLine()));
+  EXPECT_TRUE(form.Timer1->isActive());
+  EXPECT_EQ(form.Timer1->interval(), 3000);
+  EXPECT_TRUE(dialogs.Shown().empty());
+}
+
+TEST_F(RunTest, QuotesOnlyThePathsThatHoldABlank) {
+  struct Case {
+    const char* what;
+    const char* settings;
+    const char* folder;  // the program folder, below the test's folder
+    const char* program;
+    bool quoted_work_file;
+  };
+  const Case cases[] = {
+      {"no blank", "vdmdir=C:\\vdm", "plain/", "C:\\vdm\\VirtualDubMod.exe",
+       false},
+      {"a blank in the program folder", "vdmdir=C:\\vdm", "my app/",
+       "C:\\vdm\\VirtualDubMod.exe", true},
+      {"a blank in vdmdir", "vdmdir=C:\\Program Files\\vdm", "plain/",
+       "\"C:\\Program Files\\vdm\\VirtualDubMod.exe\"", false},
+      {"no vdmdir", "endwav=end.wav", "plain/", "\\VirtualDubMod.exe", false},
+      {"vdmdir with a final backslash", "vdmdir=C:\\vdm\\", "plain/",
+       "C:\\vdm\\\\VirtualDubMod.exe", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string folder = dir / c.folder;
+    std::filesystem::create_directories(folder + "job");
+    WriteBytes(folder + "zantor.ini", c.settings);
+    WriteBytes(folder + "job/t.job", kTemplate);
+    FakeLauncher encoder;
+    TForm1 form(AppContext{folder + "zantor"}, dialogs, encoder, window_titles,
+                sound_player);
+    form.cmbTemplate->setCurrentIndex(
+        form.cmbTemplate->findText(QStringLiteral("t.job")));
+    form.edtOutputdir->setText(QStringLiteral("E:\\out"));
+    ASSERT_TRUE(Drop(form.lstFiles->viewport(), FileUrls({"/cap/a.mpg"})));
+
+    form.btnRun->click();
+    const std::string work_file = WinePath(folder + "temp.jobs");
+    const std::string expected =
+        std::string(c.program) + " /s" +
+        (c.quoted_work_file ? "\"" + work_file + "\"" : work_file) +
+        " /c /x /r";
+    EXPECT_EQ(encoder.started, std::vector<std::string>{expected});
+    EXPECT_EQ(form.StatusText(), QString::fromStdString(expected));
+    EXPECT_TRUE(Exists(folder + "temp.jobs"));
+  }
+  EXPECT_TRUE(dialogs.Shown().empty());
+}
+
+TEST_F(RunTest, EachTickWaitsWhileTheEncoderWorksAndThenCompletesWithTheSound) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> titles;
+    bool process_running;
+    bool busy;
+  };
+  const Case cases[] = {
+      {"an encoder window",
+       {"job 1 - VirtualDubMod 1.5", "editor"},
+       false,
+       true},
+      {"the word in another case only",
+       {"virtualdubmod", "VIRTUALDUBMOD"},
+       false,
+       false},
+      {"no window with the word", {"editor", ""}, false, false},
+      {"a started encoder without its window yet", {}, true, true},
+      {"the word in some other window", {"VirtualDubMod docs"}, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeSoundPlayer sound;
+    FakeWindowTitles titles;
+    FakeLauncher encoder;
+    TForm1 form(Context(), dialogs, encoder, titles, sound);
+    form.cmbTemplate->setCurrentIndex(
+        form.cmbTemplate->findText(QStringLiteral("t.job")));
+    form.edtOutputdir->setText(QStringLiteral("E:\\out"));
+    ASSERT_TRUE(Drop(form.lstFiles->viewport(), FileUrls({"/cap/a.mpg"})));
+    form.btnRun->click();
+    if (!c.process_running) encoder.EndAll();
+    titles.titles = c.titles;
+
+    form.Timer1Timer();
+    if (c.busy) {
+      EXPECT_EQ(form.StatusText(), QStringLiteral("wait."));
+      EXPECT_TRUE(form.Timer1->isActive());
+      EXPECT_TRUE(sound.played.empty());
+    } else {
+      EXPECT_EQ(form.StatusText(), QStringLiteral("complete."));
+      EXPECT_FALSE(form.Timer1->isActive());
+      EXPECT_EQ(sound.played, std::vector<std::string>{dir / "sound/end.wav"});
+    }
+  }
+}
+
+TEST_F(RunTest, TheWatchEndsOnlyWhenTheWindowIsGoneAndTheEncoderHasEnded) {
+  TForm1& form = Form();
+  FillInputs();
+  Run();
+  window_titles.titles = {"VirtualDubMod"};
+  form.Timer1Timer();
+  EXPECT_EQ(form.StatusText(), QStringLiteral("wait."));
+
+  window_titles.titles.clear();
+  form.Timer1Timer();
+  EXPECT_EQ(form.StatusText(), QStringLiteral("wait."));
+
+  launcher.EndAll();
+  form.Timer1Timer();
+  EXPECT_EQ(form.StatusText(), QStringLiteral("complete."));
+  EXPECT_FALSE(form.Timer1->isActive());
+  EXPECT_EQ(sound_player.played,
+            std::vector<std::string>{dir / "sound/end.wav"});
+}
+
+TEST_F(RunTest, ARunDuringAWatchJoinsItOnItsSchedule) {
+  TForm1& form = Form();
+  FillInputs();
+  Run();
+  const int watch = form.Timer1->timerId();
+  WriteBytes(dir / "temp.jobs", "changed");
+  Run();
+  EXPECT_EQ(form.Timer1->timerId(), watch);
+  EXPECT_EQ(launcher.started.size(), 2u);
+  EXPECT_NE(ReadBytes(dir / "temp.jobs"), "changed");
+
+  launcher.running.erase(launcher.running.begin());
+  form.Timer1Timer();
+  EXPECT_EQ(form.StatusText(), QStringLiteral("wait."));
+  launcher.EndAll();
+  form.Timer1Timer();
+  EXPECT_EQ(form.StatusText(), QStringLiteral("complete."));
+  EXPECT_EQ(sound_player.played.size(), 1u);
+}
+
+TEST_F(RunTest, AStartThatFailsIsShownAndStartsNoWatch) {
+  TForm1& form = Form();
+  FillInputs();
+  dialogs.save_answers.push_back(QString::fromStdString(dir / "a.jobs"));
+  form.btnSave->click();
+  launcher.failure =
+      "Cannot start \"" + CommandLine() + "\": No such file or directory";
+
+  Run();
+  EXPECT_EQ(dialogs.errors,
+            std::vector<QString>{QString::fromStdString(*launcher.failure)});
+  EXPECT_FALSE(form.Timer1->isActive());
+  EXPECT_EQ(form.StatusText(), QStringLiteral("saved."));
+  EXPECT_TRUE(sound_player.played.empty());
+}
+
+TEST_F(RunTest, AStartThatFailsDuringAWatchLeavesTheWatchRunning) {
+  TForm1& form = Form();
+  FillInputs();
+  Run();
+  const int watch = form.Timer1->timerId();
+  const QString status = form.StatusText();
+  launcher.failure = "Cannot start: no such program";
+
+  Run();
+  EXPECT_EQ(dialogs.errors.size(), 1u);
+  EXPECT_TRUE(form.Timer1->isActive());
+  EXPECT_EQ(form.Timer1->timerId(), watch);
+  EXPECT_EQ(form.StatusText(), status);
+  EXPECT_EQ(launcher.started.size(), 1u);
+}
+
+TEST_F(RunTest, AJobListThatFailsStartsNothing) {
+  TForm1& form = Form();
+  FillInputs();
+  form.edtCnt->setText(QStringLiteral("x"));
+  Run();
+  ASSERT_EQ(dialogs.errors.size(), 1u);
+  EXPECT_TRUE(dialogs.errors[0].contains(QStringLiteral("'x'")));
+  EXPECT_TRUE(launcher.started.empty());
+  EXPECT_FALSE(form.Timer1->isActive());
+  EXPECT_FALSE(Exists(dir / "temp.jobs"));
+  EXPECT_EQ(form.StatusText(), QString());
+}
+
+TEST_F(RunTest, WithoutASoundSettingTheProgramFolderIsPlayed) {
+  WriteBytes(dir / "zantor.ini", "vdmdir=C:\\vdm\r\n");
+  TForm1& form = Form();
+  FillInputs();
+  Run();
+  launcher.EndAll();
+  form.Timer1Timer();
+  EXPECT_EQ(sound_player.played, std::vector<std::string>{dir.path()});
+}
+
+TEST_F(RunTest, TheTimerDrivesTheWatch) {
+  TForm1& form = Form();
+  FillInputs();
+  Run();
+  launcher.EndAll();
+  // Only the wiring is under test here, not the interval.
+  form.Timer1->setInterval(1);
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return form.StatusText() == QStringLiteral("complete."); }, 10000));
+  EXPECT_FALSE(form.Timer1->isActive());
+  EXPECT_EQ(sound_player.played.size(), 1u);
+}
+
+}  // namespace
+}  // namespace zantor::ui::testing

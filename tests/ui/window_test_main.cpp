@@ -1,0 +1,28 @@
+// The window tests run inside the program's own application object, so
+// they see its error display at work.
+
+#include <gtest/gtest.h>
+
+#include <QtGlobal>
+
+#include "tests/ui/window_fixture.h"
+#include "ui/application.h"
+
+namespace zantor::ui::testing {
+
+FakeDialogs& ApplicationDialogs() {
+  static FakeDialogs dialogs;
+  return dialogs;
+}
+
+}  // namespace zantor::ui::testing
+
+int main(int argc, char** argv) {
+  // The build lists the cases with no display at hand.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  ::testing::InitGoogleTest(&argc, argv);
+  zantor::ui::Application application(
+      argc, argv, zantor::ui::testing::ApplicationDialogs());
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,150 @@
+// zantor-cli.exe run end to end on the Win32 API: the real launcher starts
+// the Windows stand-in encoder, the real window walk watches for its
+// window, and the encoder writes the outputs.
+
+#include <windows.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
+#include "tests/windows/windows_support.h"
+
+namespace zantor {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::Each;
+using testing::ReadBytes;
+using testing::Win;
+using testing::WriteBytes;
+
+struct Layout {
+  const char* what;
+  std::string program_folder;  // relative to the test's folder
+  std::string encoder_folder;
+  std::string input_folder;
+  std::vector<std::string> input_names;
+  bool sequence;
+  std::vector<std::string> output_names;
+  /// How the command line quotes: the program, the job list.
+  bool quoted;
+};
+
+class CliRunTest : public testing::TempDirTest {
+ protected:
+  // Lays out the program folder (zantor-cli.exe, its settings, the job
+  // folder with an encoder-format template), the encoder folder and the
+  // inputs, then runs zantor-cli.exe run with a short tick.
+  testing::ProgramResult Run(const Layout& layout) {
+    app_dir = folder + layout.program_folder + "\\";
+    vdm_dir = folder + layout.encoder_folder;
+    out_dir = folder + "out";
+    for (const std::string& made : {app_dir, app_dir + "job", vdm_dir, out_dir,
+                                    folder + layout.input_folder}) {
+      testing::MakeFolder(made);
+    }
+    testing::CopyByAnsiNames(testing::BuildTreePath(ZANTOR_CLI), app_dir + "zantor-cli.exe");
+    testing::CopyByAnsiNames(testing::BuildTreePath(ZANTOR_STAND_IN_ENCODER),
+                             vdm_dir + "\\VirtualDubMod.exe");
+    WriteBytes(app_dir + "zantor.ini", "vdmdir=" + vdm_dir + "\r\nendwav=end.wav\r\n");
+    WriteBytes(app_dir + "job\\t.job", testing::kEncoderTemplate);
+
+    std::vector<std::string> args = {"run", "--interval-ms", "400", "-t", "t.job",
+                                     "-d", out_dir, "-p", "ep"};
+    if (!layout.sequence) args.insert(args.end(), {"--names", "input"});
+    inputs.clear();
+    for (const std::string& name : layout.input_names) {
+      inputs.push_back(folder + layout.input_folder + "\\" + name);
+      WriteBytes(inputs.back(), "content of " + name);
+      args.push_back(inputs.back());
+    }
+    // The encoder opens its window only after the first tick, so that its
+    // process alone says at first that it works.
+    return testing::RunProgram(app_dir + "zantor-cli.exe", args, {}, {},
+                               {"ZANTOR_STAND_IN_OPEN_MS=600", "ZANTOR_STAND_IN_JOB_MS=400",
+                                "ZANTOR_STAND_IN_LOG=" + log});
+  }
+
+  static std::vector<std::string> Lines(const std::string& text, const std::string& end) {
+    std::vector<std::string> lines;
+    for (size_t start = 0; start < text.size();) {
+      size_t stop = text.find(end, start);
+      if (stop == std::string::npos) stop = text.size();
+      lines.push_back(text.substr(start, stop - start));
+      start = stop + end.size();
+    }
+    return lines;
+  }
+
+  const std::string folder = Win(dir.path());
+  const std::string log = folder + "encoder.log";
+  std::string app_dir, vdm_dir, out_dir;
+  std::vector<std::string> inputs;
+};
+
+TEST_F(CliRunTest, RunStartsTheEncoderWithItsCommandLineAndWaitsForIt) {
+  if (folder.find(' ') != std::string::npos) GTEST_SKIP() << "the temporary folder has a blank";
+  const Layout layouts[] = {
+      {"the example's shape: no blank, nothing quoted", "tools", "vdm", "cap",
+       {"a.mpg", "b.mpg", "c.mpg"}, true, {"ep1.avi", "ep2.avi", "ep3.avi"}, false},
+      {"blanks in the program and the encoder folder", "program folder", "encoder folder",
+       "my captures", {"a.mpg", "b c.mpg"}, false, {"epa.mpg", "epb c.mpg"}, true},
+  };
+  for (const Layout& layout : layouts) {
+    SCOPED_TRACE(layout.what);
+    testing::ProgramResult result = Run(layout);
+    ASSERT_EQ(result.status, 0) << result.err;
+
+    const std::string expected_command_line =
+        layout.quoted ? "\"" + vdm_dir + "\\VirtualDubMod.exe\" /s\"" + app_dir +
+                            "temp.jobs\" /c /x /r"
+                      : vdm_dir + "\\VirtualDubMod.exe /s" + app_dir + "temp.jobs /c /x /r";
+    std::vector<std::string> lines = Lines(result.out, "\n");
+    ASSERT_GE(lines.size(), 3u) << result.out;
+    EXPECT_EQ(lines.front(), expected_command_line);
+    EXPECT_EQ(lines.back(), "complete.");
+    EXPECT_THAT(std::vector<std::string>(lines.begin() + 1, lines.end() - 1), Each("wait."));
+
+    std::vector<std::string> logged = Lines(ReadBytes(log), "\r\n");
+    ASSERT_EQ(logged.size(), 1 + inputs.size()) << ReadBytes(log);
+    EXPECT_EQ(logged[0], expected_command_line) << "the encoder got another command line";
+    for (size_t k = 0; k < inputs.size(); ++k) {
+      const std::string output = out_dir + "\\" + layout.output_names[k];
+      EXPECT_EQ(ReadBytes(output), ReadBytes(inputs[k])) << output;
+    }
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+  }
+}
+
+// In code page 932: the program folder, the inputs and their names hold 表,
+// whose second byte is 0x5C; the job list names the outputs after whole
+// characters, and the encoder opens and writes those very files.
+TEST_F(CliRunTest, DoubleBytePathsReachTheEncoder) {
+  if (GetACP() != 932) GTEST_SKIP() << "needs code page 932";
+  const std::string hyo = "\x95\x5C";
+  const Layout layout = {"code page 932",
+                         hyo,
+                         hyo + " vdm",
+                         hyo,
+                         {hyo + ".mpg", "x" + hyo},
+                         false,
+                         {"ep" + hyo + ".mpg", "epx" + hyo},
+                         true};
+  testing::ProgramResult result = Run(layout);
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(Lines(result.out, "\n").back(), "complete.");
+  for (size_t k = 0; k < inputs.size(); ++k) {
+    const std::string output = out_dir + "\\" + layout.output_names[k];
+    EXPECT_EQ(ReadBytes(output), ReadBytes(inputs[k])) << output;
+  }
+}
+
+}  // namespace
+}  // namespace zantor

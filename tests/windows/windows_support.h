@@ -1,0 +1,99 @@
+#pragma once
+// What the Win32 tests share: Windows paths in a test's folder, the
+// environment for the programs they start, waiting for another process,
+// and the code page that the run was started with.
+
+#include <windows.h>
+
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "tests/support/temp_dir.h"
+
+namespace zantor::testing {
+
+/// `path` with "\" for every "/": a TempDir path as Windows writes it.
+inline std::string Win(std::string path) {
+  for (char& c : path) {
+    if (c == '/') c = '\\';
+  }
+  return path;
+}
+
+/// A path of the build tree as this program reaches it. Cross-built on
+/// Linux and run under Wine, the build machine's "/..." is Wine's "Z:\...".
+inline std::string BuildTreePath(const std::string& path) {
+  if (path.empty() || path[0] != '/') return Win(path);
+  return "Z:" + Win(path);
+}
+
+/// Creates one folder by its ANSI name (std::filesystem would read the
+/// name's bytes in another code page). Raises when it cannot.
+inline void MakeFolder(const std::string& path) {
+  if (!CreateDirectoryA(path.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+    throw std::runtime_error("cannot create the folder " + path);
+  }
+}
+
+/// Copies a file by ANSI names. Raises when it cannot.
+inline void CopyByAnsiNames(const std::string& from, const std::string& to) {
+  if (!CopyFileA(from.c_str(), to.c_str(), FALSE)) {
+    throw std::runtime_error("cannot copy " + from + " to " + to);
+  }
+}
+
+/// Sets a variable of the process environment, which the programs it
+/// starts inherit, for one scope.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    SetEnvironmentVariableA(name, value.c_str());
+    _putenv_s(name, value.c_str());
+  }
+  ~ScopedEnv() {
+    SetEnvironmentVariableA(name_, old_ ? old_->c_str() : nullptr);
+    _putenv_s(name_, old_ ? old_->c_str() : "");
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+/// Polls `condition` until it holds, at most `timeout_ms`; whether it came
+/// to hold.
+inline bool WaitUntil(const std::function<bool()>& condition, int timeout_ms) {
+  const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(timeout_ms);
+  while (!condition()) {
+    if (GetTickCount64() >= end) return false;
+    Sleep(20);
+  }
+  return true;
+}
+
+/// The ANSI code page that the test run was started with (the test script
+/// sets ZANTOR_EXPECTED_ACP for each run), or 0 when it does not say.
+inline UINT ExpectedAcp() {
+  const char* value = std::getenv("ZANTOR_EXPECTED_ACP");
+  return value ? static_cast<UINT>(std::atoi(value)) : 0;
+}
+
+/// The stand-in encoder's job list format, one job per input/output pair,
+/// as the generator fills the encoder-format template.
+inline constexpr char kEncoderTemplate[] =
+    "// $job \"Job %cnt%\"\r\n"
+    "// $input \"%openfile1%\"\r\n"
+    "// $output \"%savefile1%\"\r\n"
+    "// $script\r\n"
+    "VirtualDub.Open(\"%openfile2%\",0,0);\r\n"
+    "VirtualDub.SaveAVI(\"%savefile2%\");\r\n"
+    "VirtualDub.Close();\r\n"
+    "// $endjob\r\n";
+
+}  // namespace zantor::testing

@@ -1,0 +1,196 @@
+// A stand-in for the encoder in tests, installed as "VirtualDubMod.exe" in
+// a test's encoder folder. Started the way the batch run starts the
+// encoder ("/s" followed by the job list's path, then "/c /x /r"), it reads
+// the job list and, for every job, copies the file that the job's script
+// opens to the file that its save call names, showing a top-level window
+// titled "VirtualDubMod - <job>" meanwhile; then it closes the window and
+// ends.
+//
+// Paths may come the Wine way ("Z:\tmp\x\temp.jobs": Z: is the root, "\"
+// separates folders) or as POSIX paths, in the command line and in the job
+// list alike. Two environment variables slow it down for tests that must
+// see it at work: ZANTOR_STAND_IN_OPEN_MS (before the window opens) and
+// ZANTOR_STAND_IN_JOB_MS (for every job).
+//
+// Exit status: 0 when every job was done, 1 when a job failed, 2 when the
+// job list is not named or cannot be read.
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct Job {
+  std::string name;
+  std::string input;
+  std::string output;
+};
+
+std::string PosixPath(std::string path) {
+  if (path.size() >= 2 && (path[0] == 'Z' || path[0] == 'z') && path[1] == ':')
+    path.erase(0, 2);
+  for (char& c : path) {
+    if (c == '\\') c = '/';
+  }
+  return path;
+}
+
+// The string literal that follows `call` in `line` ("" when there is
+// none), its escapes undone: the script doubles every backslash.
+std::string LiteralAfter(const std::string& line, const std::string& call) {
+  size_t at = line.find(call);
+  if (at == std::string::npos) return "";
+  size_t i = at + call.size();
+  if (i >= line.size() || line[i] != '"') return "";
+  std::string value;
+  for (++i; i < line.size() && line[i] != '"'; ++i) {
+    if (line[i] == '\\' && i + 1 < line.size()) ++i;
+    value += line[i];
+  }
+  return value;
+}
+
+// The text between the first pair of double quotes of `line`.
+std::string Quoted(const std::string& line) {
+  size_t open = line.find('"');
+  size_t close = open == std::string::npos ? open : line.find('"', open + 1);
+  if (close == std::string::npos) return "";
+  return line.substr(open + 1, close - open - 1);
+}
+
+std::vector<Job> ReadJobs(const std::string& text) {
+  std::vector<Job> jobs;
+  Job current;
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind("// $job ", 0) == 0) {
+      current = Job{Quoted(line), "", ""};
+    } else if (line.find("VirtualDub.Open(") != std::string::npos) {
+      current.input = LiteralAfter(line, "VirtualDub.Open(");
+    } else if (line.find("VirtualDub.SaveAVI(") != std::string::npos) {
+      current.output = LiteralAfter(line, "VirtualDub.SaveAVI(");
+      if (current.name.empty())
+        current.name = "Job " + std::to_string(jobs.size() + 1);
+      jobs.push_back(current);
+      current = Job{};
+    }
+  }
+  return jobs;
+}
+
+int Milliseconds(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value ? std::atoi(value) : 0;
+}
+
+void Pause(int milliseconds) {
+  if (milliseconds > 0)
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+// The encoder's window; does nothing where there is no X display.
+class TitledWindow {
+ public:
+  TitledWindow() : display_(XOpenDisplay(nullptr)) {
+    if (!display_) return;
+    window_ = XCreateSimpleWindow(
+        display_, DefaultRootWindow(display_), 0, 0, 320, 80, 0,
+        BlackPixel(display_, DefaultScreen(display_)),
+        WhitePixel(display_, DefaultScreen(display_)));
+    SetTitle("VirtualDubMod");
+    XMapWindow(display_, window_);
+    XSync(display_, False);
+  }
+  ~TitledWindow() {
+    if (!display_) return;
+    XDestroyWindow(display_, window_);
+    XCloseDisplay(display_);
+  }
+  TitledWindow(const TitledWindow&) = delete;
+  TitledWindow& operator=(const TitledWindow&) = delete;
+
+  void SetTitle(const std::string& title) {
+    if (!display_) return;
+    XStoreName(display_, window_, title.c_str());
+    XChangeProperty(
+        display_, window_, XInternAtom(display_, "_NET_WM_NAME", False),
+        XInternAtom(display_, "UTF8_STRING", False), 8, PropModeReplace,
+        reinterpret_cast<const unsigned char*>(title.data()),
+        static_cast<int>(title.size()));
+    XSync(display_, False);
+  }
+
+ private:
+  Display* display_;
+  Window window_ = 0;
+};
+
+bool CopyFile(const std::string& from, const std::string& to) {
+  std::ifstream in(from, std::ios::binary);
+  if (!in) {
+    std::cerr << "stand-in encoder: cannot open " << from << "\n";
+    return false;
+  }
+  std::ofstream out(to, std::ios::binary | std::ios::trunc);
+  if (!out) {
+    std::cerr << "stand-in encoder: cannot create " << to << "\n";
+    return false;
+  }
+  out << in.rdbuf();
+  out.close();
+  if (!out) {
+    std::cerr << "stand-in encoder: cannot write " << to << "\n";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string job_list;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg.size() >= 2 && arg[0] == '/' && (arg[1] == 's' || arg[1] == 'S')) {
+      job_list =
+          arg.size() > 2 ? arg.substr(2) : (i + 1 < argc ? argv[i + 1] : "");
+      break;
+    }
+  }
+  if (job_list.empty()) {
+    std::cerr << "stand-in encoder: no job list after /s\n";
+    return 2;
+  }
+  std::ifstream file(PosixPath(job_list), std::ios::binary);
+  if (!file) {
+    std::cerr << "stand-in encoder: cannot read the job list " << job_list
+              << "\n";
+    return 2;
+  }
+  std::string text((std::istreambuf_iterator<char>(file)),
+                   std::istreambuf_iterator<char>());
+
+  Pause(Milliseconds("ZANTOR_STAND_IN_OPEN_MS"));
+  TitledWindow window;
+  int job_ms = Milliseconds("ZANTOR_STAND_IN_JOB_MS");
+  bool all_done = true;
+  for (const Job& job : ReadJobs(text)) {
+    window.SetTitle("VirtualDubMod - " + job.name);
+    if (!CopyFile(PosixPath(job.input), PosixPath(job.output)))
+      all_done = false;
+    Pause(job_ms);
+  }
+  return all_done ? 0 : 1;
+}

@@ -1,0 +1,202 @@
+// The Windows stand-in for the encoder in tests, installed as
+// "VirtualDubMod.exe" in a test's encoder folder. Started the way the batch
+// run starts the encoder ("/s" followed by the job list's path, quoted or
+// not, then "/c /x /r"), it reads the job list and, for every job, copies
+// the file that the job's script opens to the file that its save call
+// names, showing a top-level window titled "VirtualDubMod - <job>"
+// meanwhile; then it closes the window and ends.
+//
+// Every path goes to the Win32 calls just as the job list holds it, the
+// way the encoder itself takes it: under Wine a path is thus read by
+// Wine's rules ("Z:\tmp\a.mpg" is /tmp/a.mpg; "/tmp/a.mpg" is rooted on
+// the current drive).
+//
+// Environment: ZANTOR_STAND_IN_OPEN_MS (a pause before the window opens)
+// and ZANTOR_STAND_IN_JOB_MS (a pause for every job) slow it down for tests
+// that must see it at work; ZANTOR_STAND_IN_LOG names a file to which it
+// appends the command line it was started with (GetCommandLineA) and then
+// one line "done <input> -> <output>" per job copied.
+//
+// Exit status: 0 when every job was done, 1 when a job failed, 2 when the
+// job list is not named or cannot be read.
+
+#include <windows.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Job {
+  std::string name;
+  std::string input;
+  std::string output;
+};
+
+// The string literal that follows `call` in `line` ("" when there is
+// none), its escapes undone: the script doubles every backslash.
+std::string LiteralAfter(const std::string& line, const std::string& call) {
+  size_t at = line.find(call);
+  if (at == std::string::npos) return "";
+  size_t i = at + call.size();
+  if (i >= line.size() || line[i] != '"') return "";
+  std::string value;
+  for (++i; i < line.size() && line[i] != '"'; ++i) {
+    if (line[i] == '\\' && i + 1 < line.size()) ++i;
+    value += line[i];
+  }
+  return value;
+}
+
+// The text between the first pair of double quotes of `line`.
+std::string Quoted(const std::string& line) {
+  size_t open = line.find('"');
+  size_t close = open == std::string::npos ? open : line.find('"', open + 1);
+  if (close == std::string::npos) return "";
+  return line.substr(open + 1, close - open - 1);
+}
+
+std::vector<Job> ReadJobs(const std::string& text) {
+  std::vector<Job> jobs;
+  Job current;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    start = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind("// $job ", 0) == 0) {
+      current = Job{Quoted(line), "", ""};
+    } else if (line.find("VirtualDub.Open(") != std::string::npos) {
+      current.input = LiteralAfter(line, "VirtualDub.Open(");
+    } else if (line.find("VirtualDub.SaveAVI(") != std::string::npos) {
+      current.output = LiteralAfter(line, "VirtualDub.SaveAVI(");
+      if (current.name.empty()) current.name = "Job " + std::to_string(jobs.size() + 1);
+      jobs.push_back(current);
+      current = Job{};
+    }
+  }
+  return jobs;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& bytes) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  char chunk[65536];
+  DWORD got = 0;
+  bool ok = true;
+  while ((ok = ReadFile(file, chunk, sizeof chunk, &got, nullptr)) && got > 0) {
+    bytes.append(chunk, got);
+  }
+  CloseHandle(file);
+  return ok;
+}
+
+void AppendToLog(const std::string& line) {
+  const char* log = std::getenv("ZANTOR_STAND_IN_LOG");
+  if (!log || !*log) return;
+  HANDLE file = CreateFileA(log, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  std::string bytes = line + "\r\n";
+  DWORD wrote = 0;
+  WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &wrote, nullptr);
+  CloseHandle(file);
+}
+
+int Milliseconds(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value ? std::atoi(value) : 0;
+}
+
+// Waits while answering the window's messages, so that the window stays
+// alive to the desktop meanwhile.
+void Pause(int milliseconds) {
+  DWORD end = GetTickCount() + static_cast<DWORD>(milliseconds > 0 ? milliseconds : 0);
+  while (true) {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageA(&message);
+    }
+    DWORD now = GetTickCount();
+    if (static_cast<LONG>(end - now) <= 0) return;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, end - now, QS_ALLINPUT);
+  }
+}
+
+class TitledWindow {
+ public:
+  TitledWindow() {
+    WNDCLASSA window_class{};
+    window_class.lpfnWndProc = DefWindowProcA;
+    window_class.hInstance = GetModuleHandleA(nullptr);
+    window_class.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    window_class.lpszClassName = "ZantorStandInEncoder";
+    RegisterClassA(&window_class);
+    window_ = CreateWindowExA(0, window_class.lpszClassName, "VirtualDubMod",
+                              WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 320, 80,
+                              nullptr, nullptr, window_class.hInstance, nullptr);
+    if (window_) ShowWindow(window_, SW_SHOW);
+    Pause(0);
+  }
+  ~TitledWindow() {
+    if (window_) DestroyWindow(window_);
+  }
+  TitledWindow(const TitledWindow&) = delete;
+  TitledWindow& operator=(const TitledWindow&) = delete;
+
+  void SetTitle(const std::string& title) {
+    if (window_) SetWindowTextA(window_, title.c_str());
+    Pause(0);
+  }
+
+ private:
+  HWND window_ = nullptr;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  AppendToLog(GetCommandLineA());
+  std::string job_list;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg.size() >= 2 && arg[0] == '/' && (arg[1] == 's' || arg[1] == 'S')) {
+      job_list = arg.size() > 2 ? arg.substr(2) : (i + 1 < argc ? argv[i + 1] : "");
+      break;
+    }
+  }
+  if (job_list.empty()) {
+    std::cerr << "stand-in encoder: no job list after /s\n";
+    return 2;
+  }
+  std::string text;
+  if (!ReadWholeFile(job_list, text)) {
+    std::cerr << "stand-in encoder: cannot read the job list " << job_list << ": error "
+              << GetLastError() << "\n";
+    return 2;
+  }
+
+  Pause(Milliseconds("ZANTOR_STAND_IN_OPEN_MS"));
+  TitledWindow window;
+  int job_ms = Milliseconds("ZANTOR_STAND_IN_JOB_MS");
+  bool all_done = true;
+  for (const Job& job : ReadJobs(text)) {
+    window.SetTitle("VirtualDubMod - " + job.name);
+    if (CopyFileA(job.input.c_str(), job.output.c_str(), FALSE)) {
+      AppendToLog("done " + job.input + " -> " + job.output);
+    } else {
+      std::cerr << "stand-in encoder: cannot copy " << job.input << " to " << job.output
+                << ": error " << GetLastError() << "\n";
+      all_done = false;
+    }
+    Pause(job_ms);
+  }
+  return all_done ? 0 : 1;
+}

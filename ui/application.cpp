@@ -1,0 +1,55 @@
+#include "ui/application.h"
+
+#include <QScreen>
+#include <QStyle>
+#include <exception>
+#include <memory>
+
+namespace zantor::ui {
+namespace {
+
+void CentreOnScreen(QWidget& window) {
+  const QScreen* screen = window.screen();
+  if (!screen) return;
+  window.move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter,
+                                  window.size(), screen->availableGeometry())
+                  .topLeft());
+}
+
+}  // namespace
+
+Application::Application(int& argc, char** argv, Dialogs& dialogs)
+    : QApplication(argc, argv), dialogs_(dialogs) {}
+
+bool Application::notify(QObject* receiver, QEvent* event) {
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (...) {
+    const QString message = ExceptionMessage(std::current_exception());
+    try {
+      dialogs_.ShowError(activeWindow(), message);
+    } catch (...) {
+      // Nothing is left to show it with; the loop goes on.
+    }
+    return false;
+  }
+}
+
+int RunMainWindow(const AppContext& context, Dialogs& dialogs,
+                  Launcher& launcher, WindowTitles& window_titles,
+                  SoundPlayer& sound_player) {
+  std::unique_ptr<TForm1> form;
+  try {
+    form = std::make_unique<TForm1>(context, dialogs, launcher, window_titles,
+                                    sound_player);
+  } catch (...) {
+    dialogs.ShowError(nullptr, ExceptionMessage(std::current_exception()));
+    return 0;
+  }
+  CentreOnScreen(*form);
+  form->show();
+  QApplication::exec();
+  return 0;
+}
+
+}  // namespace zantor::ui

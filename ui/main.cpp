@@ -1,0 +1,30 @@
+// The entry of the windowed program: builds the main window beside its
+// executable and runs it until it is closed. The exit status is 0 in every
+// case, also after a failure that it has shown.
+
+#include <exception>
+#include <memory>
+
+#include "platform/os.h"
+#include "ui/application.h"
+#include "ui/dialogs.h"
+
+int main(int argc, char** argv) {
+  zantor::ui::QtDialogs dialogs;
+  zantor::ui::Application application(argc, argv, dialogs);
+  try {
+    const zantor::ui::AppContext context{zantor::ExecutablePath()};
+    const std::unique_ptr<zantor::Launcher> launcher =
+        zantor::MakeSystemLauncher();
+    const std::unique_ptr<zantor::WindowTitles> window_titles =
+        zantor::MakeSystemWindowTitles();
+    const std::unique_ptr<zantor::SoundPlayer> sound_player =
+        zantor::MakeSystemSoundPlayer();
+    return zantor::ui::RunMainWindow(context, dialogs, *launcher,
+                                     *window_titles, *sound_player);
+  } catch (...) {
+    dialogs.ShowError(nullptr,
+                      zantor::ui::ExceptionMessage(std::current_exception()));
+  }
+  return 0;
+}

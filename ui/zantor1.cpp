@@ -1,0 +1,451 @@
+#include "ui/zantor1.h"
+
+#include <QAction>
+#include <QByteArray>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QDropEvent>
+#include <QFile>
+#include <QFont>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPalette>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTimer>
+#include <exception>
+#include <optional>
+#include <utility>
+
+#include "core/job_list.h"
+#include "core/locations.h"
+#include "core/template_catalogue.h"
+#include "core/template_import.h"
+#include "platform/text.h"
+
+namespace zantor::ui {
+namespace {
+
+// The client area (below the menu bar, the status bar included), laid out
+// for 96 dots per inch; Qt scales it on denser screens.
+constexpr int kClientWidth = 225;
+constexpr int kClientHeight = 308;
+
+// Each list item keeps the name's raw bytes beside its text, so a name that
+// does not survive the way through QString still reaches the job list whole.
+constexpr int kBytesRole = Qt::UserRole;
+
+QFont WindowFont() {
+  QFont font;
+  // The proportional Gothic face of Japanese Windows where it is installed,
+  // IPA P Gothic (same metrics) elsewhere; both draw Japanese file names.
+  font.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"),
+                    QStringLiteral("MS PGothic"), QStringLiteral("IPAPGothic"),
+                    QStringLiteral("IPA Pゴシック")});
+  font.setStyleHint(QFont::SansSerif);
+  font.setPixelSize(12);
+  return font;
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text,
+                  int left, int top) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(QString::fromLatin1(name));
+  label->move(left, top);
+  label->adjustSize();
+  return label;
+}
+
+template <typename Widget>
+Widget* Place(Widget* widget, const char* name, int left, int top, int width,
+              int height) {
+  widget->setObjectName(QString::fromLatin1(name));
+  widget->setGeometry(left, top, width, height);
+  return widget;
+}
+
+QByteArray ToBytes(const std::string& text) {
+  return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string FromBytes(const QByteArray& bytes) {
+  return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
+// A path from a dialog as the system's 8-bit bytes, with the platform's
+// separators (Qt hands out "/" on Windows too).
+std::string FileNameBytes(const QString& path) {
+  return FromBytes(QFile::encodeName(QDir::toNativeSeparators(path)));
+}
+
+// The name of a dropped object as the system's bytes; nullopt for a URL
+// that names no local file.
+std::optional<std::string> DroppedName(const QUrl& url) {
+  if (!url.isLocalFile()) return std::nullopt;
+#ifndef _WIN32
+  // A POSIX name is any bytes: take them from the URL's percent-encoding
+  // rather than through QString, which would replace bytes that are not
+  // valid in the locale's encoding.
+  if (url.host().isEmpty()) {
+    return FromBytes(QByteArray::fromPercentEncoding(
+        url.path(QUrl::FullyEncoded).toLatin1()));
+  }
+#endif
+  return FileNameBytes(url.toLocalFile());
+}
+
+// Accepts a drag of file names without letting the source move them away:
+// a drop here only reads the names.
+bool AcceptAsCopy(QDropEvent& event) {
+  if (event.possibleActions() & Qt::CopyAction) {
+    event.setDropAction(Qt::CopyAction);
+  } else if (event.possibleActions() & Qt::LinkAction) {
+    event.setDropAction(Qt::LinkAction);
+  } else {
+    event.ignore();
+    return false;
+  }
+  event.accept();
+  return true;
+}
+
+}  // namespace
+
+TForm1::TForm1(const AppContext& context, Dialogs& dialogs, Launcher& launcher,
+               WindowTitles& window_titles, SoundPlayer& sound_player,
+               QWidget* parent)
+    : QMainWindow(parent),
+      dialogs_(dialogs),
+      sound_player_(sound_player),
+      batch_run_(launcher, window_titles) {
+  CreateControls();
+  CreateMenu();
+  // Its size is known from here on, so it can be centred before it shows.
+  adjustSize();
+  SetTabOrder();
+  ConnectHandlers();
+
+  RegExp = std::make_unique<TBRegExp>();
+  // The settings come first: when they cannot be read, neither folder is
+  // set and nothing later runs.
+  const Locations locations = LocationsFor(context.executable_path);
+  Settings = LoadSettings(locations.app_dir);
+  JobDir = locations.job_dir;
+  AppDir = locations.app_dir;
+
+  std::vector<std::string> catalogue;
+  ScanTemplates(JobDir, catalogue);
+  for (const std::string& entry : catalogue) AddCatalogueEntry(entry);
+  cmbTemplate->setCurrentIndex(-1);
+
+  AcceptDrops();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::CreateControls() {
+  setObjectName(QStringLiteral("Form1"));
+  setWindowTitle(QStringLiteral("zantor"));
+  // A single fixed border with the system menu and the minimise box, no
+  // maximise box.
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint);
+  setFont(WindowFont());
+  QPalette button_face = palette();
+  button_face.setColor(QPalette::Window, button_face.color(QPalette::Button));
+  setPalette(button_face);
+  setAutoFillBackground(true);
+
+  auto* client = new QWidget(this);
+  client->setObjectName(QStringLiteral("ClientArea"));
+  client->setFixedSize(kClientWidth, kClientHeight);
+  setCentralWidget(client);
+
+  Label1 = MakeLabel(client, "Label1", QStringLiteral("template"), 6, 4);
+  cmbTemplate = Place(new QComboBox(client), "cmbTemplate", 56, 0, 169, 20);
+  cmbTemplate->setEditable(false);
+
+  lstFiles = Place(new QListWidget(client), "lstFiles", 0, 24, 225, 169);
+  lstFiles->setSelectionMode(QAbstractItemView::SingleSelection);
+  lstFiles->setSortingEnabled(false);
+
+  lblCnt = MakeLabel(client, "lblCnt", QStringLiteral("0 file(s)"), 2, 198);
+  Label3 = MakeLabel(client, "Label3", QStringLiteral("output dir"), 0, 216);
+  edtOutputdir = Place(new QLineEdit(client), "edtOutputdir", 55, 212, 162, 20);
+  Label4 = MakeLabel(client, "Label4", QStringLiteral("prefix"), 16, 240);
+  edtPrefix = Place(new QLineEdit(client), "edtPrefix", 54, 237, 51, 20);
+
+  cbSeq = Place(new QCheckBox(QStringLiteral("sequence"), client), "cbSeq", 112,
+                240, 73, 17);
+  cbSeq->setChecked(true);
+  edtCnt = Place(new QLineEdit(QStringLiteral("1"), client), "edtCnt", 184, 240,
+                 25, 20);
+
+  btnSave = Place(new QPushButton(QStringLiteral("save"), client), "btnSave", 0,
+                  264, 57, 25);
+  btnRun = Place(new QPushButton(QStringLiteral("run"), client), "btnRun", 61,
+                 264, 57, 25);
+  btnClear = Place(new QPushButton(QStringLiteral("clear"), client), "btnClear",
+                   123, 264, 57, 25);
+  for (QPushButton* button : {btnSave, btnRun, btnClear})
+    button->setAutoDefault(false);
+
+  // A plain child of the client area rather than the main window's status
+  // bar: it lies inside the client area, and the menu's status tips cannot
+  // wipe its text.
+  StatusBar1 = Place(new QStatusBar(client), "StatusBar1", 0, 289, 225, 19);
+  StatusBar1->setSizeGripEnabled(false);
+  StatusBar1->setFocusPolicy(Qt::NoFocus);
+
+  Timer1 = new QTimer(this);
+  Timer1->setObjectName(QStringLiteral("Timer1"));
+  Timer1->setInterval(kWatchIntervalMs);
+
+  // The window is as big as its menu bar and the client area, no more.
+  layout()->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void TForm1::CreateMenu() {
+  MainMenu1 = menuBar();
+  MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+  // Inside the window on every desktop, above the client area.
+  MainMenu1->setNativeMenuBar(false);
+  File1 = MainMenu1->addMenu(QStringLiteral("&File"));
+  File1->setObjectName(QStringLiteral("File1"));
+  addjobtemplate1 = File1->addAction(QStringLiteral("&add job template"));
+  addjobtemplate1->setObjectName(QStringLiteral("addjobtemplate1"));
+  N1 = File1->addSeparator();
+  N1->setObjectName(QStringLiteral("N1"));
+  exit1 = File1->addAction(QStringLiteral("&exit"));
+  exit1->setObjectName(QStringLiteral("exit1"));
+  // No item moves to an application menu by its text (macOS does that with
+  // "exit" and the like).
+  for (QAction* item : {addjobtemplate1, N1, exit1})
+    item->setMenuRole(QAction::NoRole);
+}
+
+void TForm1::SetTabOrder() {
+  // The tab order does not follow the layout.
+  QWidget::setTabOrder(cmbTemplate, lstFiles);
+  QWidget::setTabOrder(lstFiles, btnSave);
+  QWidget::setTabOrder(btnSave, btnClear);
+  QWidget::setTabOrder(btnClear, edtOutputdir);
+  QWidget::setTabOrder(edtOutputdir, edtPrefix);
+  QWidget::setTabOrder(edtPrefix, cbSeq);
+  QWidget::setTabOrder(cbSeq, btnRun);
+  QWidget::setTabOrder(btnRun, edtCnt);
+  cmbTemplate->setFocus();
+}
+
+void TForm1::ConnectHandlers() {
+  auto bind = [this](void (TForm1::*handler)()) {
+    return [this, handler] {
+      RunHandler([this, handler] { (this->*handler)(); });
+    };
+  };
+  connect(btnSave, &QPushButton::clicked, this, bind(&TForm1::btnSaveClick));
+  connect(btnRun, &QPushButton::clicked, this, bind(&TForm1::btnRunClick));
+  connect(btnClear, &QPushButton::clicked, this, bind(&TForm1::btnClearClick));
+  // Every change of the tick, by mouse, keyboard or program.
+  connect(cbSeq, &QCheckBox::toggled, this, bind(&TForm1::cbSeqClick));
+  connect(Timer1, &QTimer::timeout, this, bind(&TForm1::Timer1Timer));
+  connect(addjobtemplate1, &QAction::triggered, this,
+          bind(&TForm1::addjobtemplate1Click));
+  connect(exit1, &QAction::triggered, this, bind(&TForm1::exit1Click));
+}
+
+void TForm1::AcceptDrops() {
+  // Files dropped anywhere on the window come here, whichever control is
+  // under the mouse; no control gets to take them as text.
+  setAcceptDrops(true);
+  installEventFilter(this);
+  for (QWidget* child : findChildren<QWidget*>())
+    child->installEventFilter(this);
+}
+
+template <typename Handler>
+void TForm1::RunHandler(Handler&& handler) noexcept {
+  try {
+    std::forward<Handler>(handler)();
+  } catch (...) {
+    const QString message = ExceptionMessage(std::current_exception());
+    try {
+      dialogs_.ShowError(this, message);
+    } catch (...) {
+      // Nothing is left to show it with.
+    }
+  }
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+      auto& drag = static_cast<QDragMoveEvent&>(*event);
+      if (!drag.mimeData() || !drag.mimeData()->hasUrls()) break;
+      AcceptAsCopy(drag);
+      return true;
+    }
+    case QEvent::Drop: {
+      auto& drop = static_cast<QDropEvent&>(*event);
+      if (!drop.mimeData() || !drop.mimeData()->hasUrls()) break;
+      if (AcceptAsCopy(drop)) {
+        const QList<QUrl> urls = drop.mimeData()->urls();
+        RunHandler([this, &urls] { WMDropFiles(urls); });
+      }
+      return true;
+    }
+    default:
+      break;
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::WMDropFiles(const QList<QUrl>& urls) {
+  // Names are kept whole: one cut to a length limit would name a file that
+  // does not exist.
+  for (const QUrl& url : urls) {
+    const std::optional<std::string> name = DroppedName(url);
+    if (!name) continue;
+    const QByteArray bytes = ToBytes(*name);
+    auto* item = new QListWidgetItem(QFile::decodeName(bytes));
+    item->setData(kBytesRole, bytes);
+    lstFiles->addItem(item);
+  }
+  UpdateCount();
+}
+
+void TForm1::btnClearClick() {
+  lstFiles->clear();
+  SetStatusText(QString());
+  UpdateCount();
+}
+
+void TForm1::cbSeqClick() { edtCnt->setEnabled(cbSeq->isChecked()); }
+
+bool TForm1::CheckInput() {
+  const char* missing = nullptr;
+  if (SelectedTemplate().empty()) {
+    missing = "select template";
+  } else if (edtOutputdir->text().isEmpty()) {
+    missing = "output dir is blank";
+  } else if (lstFiles->count() == 0) {
+    missing = "no files";
+  }
+  if (!missing) return true;
+  dialogs_.ShowCheckMessage(this, QString::fromLatin1(missing));
+  return false;
+}
+
+void TForm1::MakeJobList(const std::string& file_name) {
+  JobListInputs inputs;
+  inputs.template_name = SelectedTemplate();
+  inputs.input_paths = InputNames();
+  inputs.start_number = FromBytes(edtCnt->text().toLocal8Bit());
+  inputs.sequence = cbSeq->isChecked();
+  inputs.output_dir = FromBytes(edtOutputdir->text().toLocal8Bit());
+  inputs.prefix = FromBytes(edtPrefix->text().toLocal8Bit());
+  zantor::MakeJobList(file_name, JobDir, inputs, *RegExp);
+}
+
+void TForm1::btnSaveClick() {
+  if (!CheckInput()) return;
+  const std::optional<QString> chosen =
+      dialogs_.RunSaveDialog(this, SaveDialog1.file_name);
+  if (!chosen) return;
+  SaveDialog1.file_name = *chosen;
+  MakeJobList(FileNameBytes(*chosen));
+  SetStatusText(QStringLiteral("saved."));
+}
+
+void TForm1::btnRunClick() {
+  if (!CheckInput()) return;
+  const std::string work_file = AppDir + std::string(kWorkFileName);
+  MakeJobList(work_file);
+  const std::string command_line =
+      EncoderCommandLine(Settings.Values("vdmdir"), EncoderPath(work_file));
+  // A watch in progress keeps its schedule and covers this run too.
+  const bool watching = Timer1->isActive();
+  if (!watching) Timer1->start();
+  try {
+    batch_run_.Start(command_line);
+  } catch (const EStartError&) {
+    // A start that failed starts no watch of its own.
+    if (!watching) Timer1->stop();
+    throw;
+  }
+  SetStatusText(QString::fromLocal8Bit(ToBytes(command_line)));
+}
+
+void TForm1::Timer1Timer() {
+  if (batch_run_.EncoderBusy()) {
+    SetStatusText(QStringLiteral("wait."));
+    return;
+  }
+  Timer1->stop();
+  SetStatusText(QStringLiteral("complete."));
+  sound_player_.PlayAsync(AppDir + Settings.Values("endwav"));
+}
+
+void TForm1::exit1Click() { close(); }
+
+void TForm1::addjobtemplate1Click() {
+  const std::optional<QString> chosen =
+      dialogs_.RunOpenDialog(this, OpenDialog1.file_name);
+  if (!chosen) return;
+  OpenDialog1.file_name = *chosen;
+  const std::string source = FileNameBytes(*chosen);
+  AddCatalogueEntry(ImportTemplate(source, JobDir, *RegExp));
+  SetStatusText(QStringLiteral("add template ") +
+                QFile::decodeName(ToBytes(ExtractFileName(source))));
+}
+
+QString TForm1::StatusText() const { return StatusBar1->currentMessage(); }
+
+std::vector<std::string> TForm1::InputNames() const {
+  std::vector<std::string> names;
+  names.reserve(static_cast<size_t>(lstFiles->count()));
+  for (int i = 0; i < lstFiles->count(); ++i) {
+    names.push_back(
+        FromBytes(lstFiles->item(i)->data(kBytesRole).toByteArray()));
+  }
+  return names;
+}
+
+void TForm1::SetStatusText(const QString& text) {
+  if (text.isEmpty()) {
+    StatusBar1->clearMessage();
+    return;
+  }
+  StatusBar1->showMessage(text);
+}
+
+void TForm1::UpdateCount() {
+  lblCnt->setText(QString::number(lstFiles->count()) +
+                  QStringLiteral(" file(s)"));
+  lblCnt->adjustSize();
+}
+
+void TForm1::AddCatalogueEntry(const std::string& entry) {
+  // Qt selects the first item put into an empty box; the choice must stay
+  // as the user left it.
+  const int chosen = cmbTemplate->currentIndex();
+  const QByteArray bytes = ToBytes(entry);
+  cmbTemplate->addItem(QFile::decodeName(bytes), bytes);
+  cmbTemplate->setCurrentIndex(chosen);
+}
+
+std::string TForm1::SelectedTemplate() const {
+  const int index = cmbTemplate->currentIndex();
+  if (index < 0) return std::string();
+  return FromBytes(cmbTemplate->itemData(index).toByteArray());
+}
+
+}  // namespace zantor::ui

@@ -1,0 +1,158 @@
+#pragma once
+// The main window: the one window of the program, holding every control,
+// the menu, the watch timer and the command logic.
+//
+// What it does: lists the templates of the job folder, collects dropped
+// files, checks the inputs, writes a job list where the user chooses
+// (Save) or to the work file and starts the encoder on it (Run), watches
+// for the encoder's end and turns a saved job list into a template.
+// What it does not: the job-list text, the template conversion and the
+// watch's decision are the window-free operations of core/; the OS and the
+// modal boxes come in as interfaces, so a test can build the window with
+// fakes.
+
+#include <QList>
+#include <QMainWindow>
+#include <QString>
+#include <QUrl>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/batch_run.h"
+#include "platform/bregexp.h"
+#include "platform/os.h"
+#include "platform/string_list.h"
+#include "ui/dialogs.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class QStatusBar;
+class QTimer;
+
+namespace zantor::ui {
+
+/// Where the program runs: everything else (the program folder, the
+/// template folder, the settings) is derived from the executable's path.
+struct AppContext {
+  /// The full path of the executable file.
+  std::string executable_path;
+};
+
+/// What a file dialog of the window keeps from one use to the next.
+struct FileDialogMemory {
+  /// The name chosen at the last use that was not cancelled; empty at first.
+  QString file_name;
+};
+
+class TForm1 : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  /// Builds the window: the controls, then the substitution object, the
+  /// settings from "zantor.ini" in the executable's folder, the template
+  /// folder, the program folder, the template list, and last the drop
+  /// target. Raises EFOpenError naming the settings file's full path when
+  /// it is missing or unreadable; nothing after that step has run then.
+  TForm1(const AppContext& context, Dialogs& dialogs, Launcher& launcher,
+         WindowTitles& window_titles, SoundPlayer& sound_player,
+         QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  // The controls, in the order of the layout; each one's Qt object name is
+  // its member name.
+  QComboBox* cmbTemplate = nullptr;
+  QListWidget* lstFiles = nullptr;
+  QLabel* Label1 = nullptr;
+  QPushButton* btnSave = nullptr;
+  QPushButton* btnClear = nullptr;
+  QLabel* lblCnt = nullptr;
+  FileDialogMemory SaveDialog1;
+  QLineEdit* edtOutputdir = nullptr;
+  QLabel* Label3 = nullptr;
+  QLabel* Label4 = nullptr;
+  QLineEdit* edtPrefix = nullptr;
+  QStatusBar* StatusBar1 = nullptr;
+  QCheckBox* cbSeq = nullptr;
+  QPushButton* btnRun = nullptr;
+  QTimer* Timer1 = nullptr;
+  QMenuBar* MainMenu1 = nullptr;
+  QMenu* File1 = nullptr;
+  QAction* addjobtemplate1 = nullptr;
+  QAction* N1 = nullptr;
+  QAction* exit1 = nullptr;
+  FileDialogMemory OpenDialog1;
+  QLineEdit* edtCnt = nullptr;
+
+  // The handlers. The window runs each of them through RunHandler, so a
+  // failure reaches the error box; called directly they raise.
+  void btnClearClick();
+  void btnSaveClick();
+  void btnRunClick();
+  void Timer1Timer();
+  void exit1Click();
+  void addjobtemplate1Click();
+  void cbSeqClick();
+  /// Appends the local files among `urls` to the input list, in their
+  /// order, and rewrites the counter (also when none was a local file).
+  void WMDropFiles(const QList<QUrl>& urls);
+
+  /// True when a template is selected, an output folder is given and the
+  /// input list is not empty; otherwise shows the check message for the
+  /// first that is missing and returns false.
+  bool CheckInput();
+  /// Writes the job list for the controls' current values to `file_name`
+  /// (bytes in the system's code page). Raises what the generator raises;
+  /// the file is then as it was.
+  void MakeJobList(const std::string& file_name);
+
+  /// The program folder, ending with the folder separator.
+  const std::string& app_dir() const { return AppDir; }
+  /// The template folder, ending with the folder separator.
+  const std::string& job_dir() const { return JobDir; }
+  /// The status line's text.
+  QString StatusText() const;
+  /// The raw bytes of every item of the input list, in list order.
+  std::vector<std::string> InputNames() const;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void CreateControls();
+  void CreateMenu();
+  void SetTabOrder();
+  void ConnectHandlers();
+  void AcceptDrops();
+
+  /// Runs a handler; a failure that leaves it is shown in the error box and
+  /// goes no further. Qt's widget libraries are built without exceptions,
+  /// so no exception may unwind through their frames: it is caught here,
+  /// before it can reach the code that called the handler.
+  template <typename Handler>
+  void RunHandler(Handler&& handler) noexcept;
+
+  void SetStatusText(const QString& text);
+  void UpdateCount();
+  void AddCatalogueEntry(const std::string& entry);
+  std::string SelectedTemplate() const;
+
+  Dialogs& dialogs_;
+  SoundPlayer& sound_player_;
+  // One watch for every Run: a Run during a watch joins it.
+  BatchRun batch_run_;
+
+  std::unique_ptr<TBRegExp> RegExp;
+  TStringList Settings;
+  std::string JobDir;
+  std::string AppDir;
+};
+
+}  // namespace zantor::ui
