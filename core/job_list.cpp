@@ -74,6 +74,38 @@ size_t BoundaryAtOrBefore(const std::string& text, size_t pos,
   }
 }
 
+// How much work the plain leftmost-first steps may do (the bytes of text
+// they rewrite, summed over all steps) before they count as running away.
+// Real templates stay far below it.
+constexpr size_t kPlainStepsBudget = size_t{1} << 24;
+
+// The plain steps: replace the leftmost occurrence, search again. Nothing
+// before a replacement changes, so the next search starts at most a
+// placeholder's length before it. Returns false, leaving `text` unchanged,
+// when the steps run past the budget, as they can for values that keep
+// forming new occurrences.
+bool ReplaceLeftmostFirst(std::string& text, std::string_view placeholder,
+                          std::string_view value, const CodePage& code_page) {
+  const bool has_lead_bytes = HasLeadBytes(code_page);
+  std::string work = text;
+  size_t spent = 0;
+  size_t from = 0;
+  while (true) {
+    size_t hit = FindAtBoundary(work, placeholder, from, code_page);
+    if (hit == std::string::npos) break;
+    spent += work.size();
+    if (spent > kPlainStepsBudget) return false;
+    work.replace(hit, placeholder.size(), value);
+    size_t low = hit >= placeholder.size() ? hit - placeholder.size() + 1 : 0;
+    from = BoundaryAtOrBefore(work, low, code_page, has_lead_bytes);
+  }
+  text.swap(work);
+  return true;
+}
+
+// The same steps, except that an occurrence made only of bytes that this
+// call inserted is left alone. Every replacement then uses up at least one
+// byte of the original text, so the steps end.
 void ReplaceAllTracked(std::string& text, std::string_view placeholder,
                        std::string_view value, const CodePage& code_page) {
   const bool has_lead_bytes = HasLeadBytes(code_page);
@@ -86,8 +118,6 @@ void ReplaceAllTracked(std::string& text, std::string_view placeholder,
     auto at = inserted.begin() + static_cast<std::ptrdiff_t>(hit);
     at = inserted.erase(at, at + static_cast<std::ptrdiff_t>(placeholder.size()));
     inserted.insert(at, value.size(), true);
-    // Nothing before `hit` changed, so no occurrence can start more than a
-    // placeholder's length before it.
     size_t low = hit >= placeholder.size() ? hit - placeholder.size() + 1 : 0;
     from = BoundaryAtOrBefore(text, low, code_page, has_lead_bytes);
   }
@@ -229,6 +259,12 @@ void ReplaceAll(std::string& text, std::string_view placeholder,
                 std::string_view value, const CodePage& code_page) {
   if (placeholder.empty() || text.empty()) return;
   if (MayFormOccurrence(placeholder, value, code_page)) {
+    // A value that holds its own placeholder would be found again without
+    // end; other values follow the plain steps unless those run away.
+    if (value.find(placeholder) == std::string_view::npos &&
+        ReplaceLeftmostFirst(text, placeholder, value, code_page)) {
+      return;
+    }
     ReplaceAllTracked(text, placeholder, value, code_page);
     return;
   }

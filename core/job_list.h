@@ -46,11 +46,13 @@ void MakeJobList(const std::string& destination, const std::string& job_dir,
                  const CodePage& code_page = CodePage::System());
 
 /// Replaces every occurrence of `placeholder` in `text` by `value`, always
-/// taking the leftmost occurrence next, so that an occurrence that the value
-/// forms together with the text around it is replaced too. An occurrence
-/// made only of bytes that this call inserted is left alone: that is what
-/// makes the replacement end for every value, one that holds its own
-/// placeholder included. An empty placeholder or text has no occurrence.
+/// taking the leftmost occurrence next and searching again, so that an
+/// occurrence that a value forms with the text around it, or with another
+/// inserted value, is replaced too. Where those steps would not end (a value
+/// that holds its own placeholder, or values that keep forming new
+/// occurrences), an occurrence made only of bytes that this call inserted
+/// is left alone instead, which makes every call end. An empty placeholder
+/// or text has no occurrence.
 void ReplaceAll(std::string& text, std::string_view placeholder,
                 std::string_view value,
                 const CodePage& code_page = CodePage::System());

@@ -261,8 +261,12 @@ TEST(ReplaceAllTest, TakesTheLeftmostOccurrenceAgainAndAlwaysEnds) {
       // A value holding its own placeholder ends; what it brought stays.
       {"x%cnt%y", "%cnt%", "<%cnt%>", "x<%cnt%>y"},
       {"%cnt%%cnt%", "%cnt%", "%cnt%%cnt%", "%cnt%%cnt%%cnt%%cnt%"},
-      // Without the rule for inserted bytes this would grow without end.
+      // An occurrence formed by two inserted values is replaced too.
+      {"%openfile1%%openfile1%", "%openfile1%", "le1%%openfi", "le1%le1%%openfi%openfi"},
+      // Where the plain steps would grow without end, occurrences made only
+      // of inserted bytes are left alone.
       {"aab", "ab", "bbaa", "bbaabaa"},
+      {"%%openfile1%", "%openfile1%", "openfile1%%openfile1", "openfile1%%openfile1%openfile1"},
   };
   for (const auto& c : cases) {
     std::string text = c.text;
@@ -280,21 +284,12 @@ TEST(ReplaceAllTest, NeverMatchesOnASecondByte) {
   EXPECT_EQ(text, "\x83\x40" "1");
 }
 
-// The plain leftmost-first steps, with a note of whether they ever replaced
-// an occurrence made only of inserted bytes (where the generator's rule
-// differs on purpose) or ran too long.
+// The plain leftmost-first steps; false when they run on too long.
 bool NaiveReplaceAll(std::string& text, const std::string& p, const std::string& v) {
-  std::vector<bool> inserted(text.size(), false);
   for (int step = 0; step < 2000; ++step) {
     size_t hit = text.find(p);
     if (p.empty() || hit == std::string::npos) return true;
-    bool any_original = false;
-    for (size_t i = hit; i < hit + p.size(); ++i) any_original |= !inserted[i];
-    if (!any_original) return false;
     text.replace(hit, p.size(), v);
-    inserted.erase(inserted.begin() + static_cast<long>(hit),
-                   inserted.begin() + static_cast<long>(hit + p.size()));
-    inserted.insert(inserted.begin() + static_cast<long>(hit), v.size(), true);
   }
   return false;
 }
