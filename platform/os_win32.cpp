@@ -4,6 +4,7 @@
 // top-level windows, PlaySoundA plays the completion sound.
 
 #include <windows.h>
+// After windows.h, which it needs.
 #include <mmsystem.h>
 
 #include <map>
@@ -18,12 +19,14 @@ namespace {
 // The system's message for a Win32 error code, without its line break.
 std::string Win32ErrorText(DWORD code) {
   char* text = nullptr;
-  DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                               FORMAT_MESSAGE_IGNORE_INSERTS,
-                           nullptr, code, 0, reinterpret_cast<LPSTR>(&text), 0, nullptr);
+  DWORD n = FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+          FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<LPSTR>(&text), 0, nullptr);
   std::string out = n ? std::string(text, n) : "error " + std::to_string(code);
   if (text) LocalFree(text);
-  while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == ' ')) {
+  while (!out.empty() &&
+         (out.back() == '\n' || out.back() == '\r' || out.back() == ' ')) {
     out.pop_back();
   }
   return out;
@@ -47,10 +50,10 @@ class Win32Launcher : public Launcher {
     PROCESS_INFORMATION process{};
     // No application name: the system takes the program from the head of
     // the command line, as WinExec does, blanks in an unquoted path included.
-    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &process)) {
-      throw EStartError("Cannot start \"" + command_line + "\": " +
-                        Win32ErrorText(GetLastError()));
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0,
+                        nullptr, nullptr, &startup, &process)) {
+      throw EStartError("Cannot start \"" + command_line +
+                        "\": " + Win32ErrorText(GetLastError()));
     }
     CloseHandle(process.hThread);
     processes_[process.dwProcessId] = process.hProcess;
@@ -108,9 +111,11 @@ class Win32SoundPlayer : public SoundPlayer {
 std::string ExecutablePath() {
   std::vector<char> buffer(MAX_PATH);
   while (true) {
-    DWORD n = GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    DWORD n = GetModuleFileNameA(nullptr, buffer.data(),
+                                 static_cast<DWORD>(buffer.size()));
     if (n == 0) {
-      throw Exception("Cannot find the program's own file: " + Win32ErrorText(GetLastError()));
+      throw Exception("Cannot find the program's own file: " +
+                      Win32ErrorText(GetLastError()));
     }
     // A full buffer may hold a cut path: try again with a larger one.
     if (n < buffer.size()) return std::string(buffer.data(), n);
@@ -118,7 +123,9 @@ std::string ExecutablePath() {
   }
 }
 
-std::unique_ptr<Launcher> MakeSystemLauncher() { return std::make_unique<Win32Launcher>(); }
+std::unique_ptr<Launcher> MakeSystemLauncher() {
+  return std::make_unique<Win32Launcher>();
+}
 
 std::unique_ptr<WindowTitles> MakeSystemWindowTitles() {
   return std::make_unique<Win32WindowTitles>();

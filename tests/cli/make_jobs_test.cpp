@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/text.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
@@ -80,7 +81,8 @@ TEST_F(MakeJobsCliTest, ChecksAndFailuresAndTheirStatuses) {
       {"bad start number", {"-t", "t.job", "-d", "E:\\o", "-s", "1x", "-o", dir / "x.jobs", "a"}, 1,
        "'1x' is not a valid integer value"},
       {"missing template",
-       {"-t", "gone.job", "-d", "E:\\o", "-o", dir / "x.jobs", "a"}, 1, dir / "job/gone.job"},
+       {"-t", "gone.job", "-d", "E:\\o", "-o", dir / "x.jobs", "a"}, 1,
+       dir / "job" + kPathDelim + "gone.job"},
       {"missing input list",
        {"-t", "t.job", "-d", "E:\\o", "-o", dir / "x.jobs", "--inputs-from", dir / "none.txt"}, 1,
        dir / "none.txt"},

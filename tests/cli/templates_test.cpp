@@ -166,7 +166,7 @@ TEST_F(TemplatesCliTest, ImportTemplateFailuresNameThePath) {
       {"missing job folder",
        {"import-template", "--jobdir", dir / "nojob", dir / "good.jobs"},
        1,
-       dir / "nojob/good.jobs.job"},
+       dir / "nojob" + kPathDelim + "good.jobs.job"},
       {"no source", {"import-template", "--jobdir", job_dir}, 2, "source"},
       {"two sources",
        {"import-template", dir / "good.jobs", dir / "good.jobs"},

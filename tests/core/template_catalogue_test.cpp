@@ -143,7 +143,6 @@ TEST_F(ScanTemplatesTest, DotJobInTheFolderPathAdmitsEveryFile) {
   EXPECT_EQ(Scanned(dir / "prog.job/job/"), Entries{"readme.txt"});
 }
 
-#ifndef _WIN32  // POSIX only: symbolic links and folder modes
 TEST_F(ScanTemplatesTest, LinksToFoldersAreNeitherFollowedNorListed) {
   MakeFolder("sub");
   MakeFile("a.job");
@@ -159,7 +158,6 @@ TEST_F(ScanTemplatesTest, LinksToFoldersAreNeitherFollowedNorListed) {
   EXPECT_EQ(Sorted(Scanned(dir.path())),
             Sorted({"a.job", "alias.job", "sub/x.job"}));
 }
-#endif
 
 TEST_F(ScanTemplatesTest,
        MissingOrEmptyFolderAddsNothingAndKeepsEarlierEntries) {
@@ -169,7 +167,6 @@ TEST_F(ScanTemplatesTest,
   EXPECT_EQ(catalogue, Entries{"kept.job"});
 }
 
-#ifndef _WIN32  // POSIX only: symbolic links and folder modes
 TEST_F(ScanTemplatesTest, UnreadableSubFolderAddsNothingAndTheScanGoesOn) {
 #ifdef _WIN32
   GTEST_SKIP() << "folder rights are no POSIX mode bits here";
@@ -182,7 +179,6 @@ TEST_F(ScanTemplatesTest, UnreadableSubFolderAddsNothingAndTheScanGoesOn) {
   fs::permissions(dir / "locked", fs::perms::none);
   EXPECT_EQ(Scanned(dir.path()), Entries{"a.job"});
 }
-#endif
 
 }  // namespace
 }  // namespace zantor

@@ -18,7 +18,8 @@ namespace {
 
 // One argument as the C runtime's argument splitter reads it back.
 std::string QuoteArgument(const std::string& arg) {
-  if (!arg.empty() && arg.find_first_of(" \t\n\v\"") == std::string::npos) return arg;
+  if (!arg.empty() && arg.find_first_of(" \t\n\v\"") == std::string::npos)
+    return arg;
   std::string out = "\"";
   size_t backslashes = 0;
   for (char c : arg) {
@@ -40,7 +41,8 @@ std::string QuoteArgument(const std::string& arg) {
 
 std::string Upper(std::string_view text) {
   std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (char& c : out)
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return out;
 }
 
@@ -49,7 +51,8 @@ std::string Upper(std::string_view text) {
 std::string EnvironmentBlock(const std::vector<std::string>& extra) {
   std::vector<std::string> entries;
   if (char* block = GetEnvironmentStringsA()) {
-    for (const char* p = block; *p; p += std::strlen(p) + 1) entries.emplace_back(p);
+    for (const char* p = block; *p; p += std::strlen(p) + 1)
+      entries.emplace_back(p);
     FreeEnvironmentStringsA(block);
   }
   for (const std::string& e : extra) {
@@ -70,21 +73,25 @@ std::string EnvironmentBlock(const std::vector<std::string>& extra) {
 
 void MakePipe(HANDLE& read_end, HANDLE& write_end, bool child_reads) {
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  if (!CreatePipe(&read_end, &write_end, &inherit, 0)) throw std::runtime_error("pipe failed");
+  if (!CreatePipe(&read_end, &write_end, &inherit, 0))
+    throw std::runtime_error("pipe failed");
   // Only the child's end is inherited.
-  SetHandleInformation(child_reads ? write_end : read_end, HANDLE_FLAG_INHERIT, 0);
+  SetHandleInformation(child_reads ? write_end : read_end, HANDLE_FLAG_INHERIT,
+                       0);
 }
 
 void ReadAll(HANDLE pipe, std::string& into) {
   char buffer[4096];
   DWORD got = 0;
-  while (ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0) into.append(buffer, got);
+  while (ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0)
+    into.append(buffer, got);
   CloseHandle(pipe);
 }
 
 }  // namespace
 
-ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+ProgramResult RunProgram(const std::string& program,
+                         const std::vector<std::string>& args,
                          const std::string& input, const std::string& cwd,
                          const std::vector<std::string>& env) {
   std::string command_line = QuoteArgument(program);
@@ -103,9 +110,10 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
   startup.hStdError = err_write;
   std::string environment = EnvironmentBlock(env);
   PROCESS_INFORMATION process{};
-  BOOL started = CreateProcessA(nullptr, command_line.data(), nullptr, nullptr, TRUE, 0,
-                                environment.data(), cwd.empty() ? nullptr : cwd.c_str(),
-                                &startup, &process);
+  BOOL started =
+      CreateProcessA(nullptr, command_line.data(), nullptr, nullptr, TRUE, 0,
+                     environment.data(), cwd.empty() ? nullptr : cwd.c_str(),
+                     &startup, &process);
   DWORD start_error = GetLastError();
   CloseHandle(in_read);
   CloseHandle(out_write);
@@ -124,8 +132,10 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
     size_t written = 0;
     while (written < input.size()) {
       DWORD wrote = 0;
-      DWORD chunk = static_cast<DWORD>(std::min<size_t>(input.size() - written, 1 << 16));
-      if (!WriteFile(in_write, input.data() + written, chunk, &wrote, nullptr)) break;
+      DWORD chunk =
+          static_cast<DWORD>(std::min<size_t>(input.size() - written, 1 << 16));
+      if (!WriteFile(in_write, input.data() + written, chunk, &wrote, nullptr))
+        break;
       written += wrote;
     }
     CloseHandle(in_write);
@@ -144,7 +154,8 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
   for (std::string* text : {&result.out, &result.err}) {
     std::string lf;
     for (size_t i = 0; i < text->size(); ++i) {
-      if ((*text)[i] == '\r' && i + 1 < text->size() && (*text)[i + 1] == '\n') continue;
+      if ((*text)[i] == '\r' && i + 1 < text->size() && (*text)[i + 1] == '\n')
+        continue;
       lf += (*text)[i];
     }
     *text = lf;

@@ -2,10 +2,9 @@
 // the Windows stand-in encoder, the real window walk watches for its
 // window, and the encoder writes the outputs.
 
-#include <windows.h>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <filesystem>
 #include <string>
@@ -49,14 +48,17 @@ class CliRunTest : public testing::TempDirTest {
                                     folder + layout.input_folder}) {
       testing::MakeFolder(made);
     }
-    testing::CopyByAnsiNames(testing::BuildTreePath(ZANTOR_CLI), app_dir + "zantor-cli.exe");
+    testing::CopyByAnsiNames(testing::BuildTreePath(ZANTOR_CLI),
+                             app_dir + "zantor-cli.exe");
     testing::CopyByAnsiNames(testing::BuildTreePath(ZANTOR_STAND_IN_ENCODER),
                              vdm_dir + "\\VirtualDubMod.exe");
-    WriteBytes(app_dir + "zantor.ini", "vdmdir=" + vdm_dir + "\r\nendwav=end.wav\r\n");
+    WriteBytes(app_dir + "zantor.ini",
+               "vdmdir=" + vdm_dir + "\r\nendwav=end.wav\r\n");
     WriteBytes(app_dir + "job\\t.job", testing::kEncoderTemplate);
 
-    std::vector<std::string> args = {"run", "--interval-ms", "400", "-t", "t.job",
-                                     "-d", out_dir, "-p", "ep"};
+    std::vector<std::string> args = {
+        "run", "--interval-ms", "400", "-t", "t.job",
+        "-d",  out_dir,         "-p",  "ep"};
     if (!layout.sequence) args.insert(args.end(), {"--names", "input"});
     inputs.clear();
     for (const std::string& name : layout.input_names) {
@@ -66,12 +68,14 @@ class CliRunTest : public testing::TempDirTest {
     }
     // The encoder opens its window only after the first tick, so that its
     // process alone says at first that it works.
-    return testing::RunProgram(app_dir + "zantor-cli.exe", args, {}, {},
-                               {"ZANTOR_STAND_IN_OPEN_MS=600", "ZANTOR_STAND_IN_JOB_MS=400",
-                                "ZANTOR_STAND_IN_LOG=" + log});
+    return testing::RunProgram(
+        app_dir + "zantor-cli.exe", args, {}, {},
+        {"ZANTOR_STAND_IN_OPEN_MS=600", "ZANTOR_STAND_IN_JOB_MS=400",
+         "ZANTOR_STAND_IN_LOG=" + log});
   }
 
-  static std::vector<std::string> Lines(const std::string& text, const std::string& end) {
+  static std::vector<std::string> Lines(const std::string& text,
+                                        const std::string& end) {
     std::vector<std::string> lines;
     for (size_t start = 0; start < text.size();) {
       size_t stop = text.find(end, start);
@@ -89,12 +93,25 @@ class CliRunTest : public testing::TempDirTest {
 };
 
 TEST_F(CliRunTest, RunStartsTheEncoderWithItsCommandLineAndWaitsForIt) {
-  if (folder.find(' ') != std::string::npos) GTEST_SKIP() << "the temporary folder has a blank";
+  if (folder.find(' ') != std::string::npos)
+    GTEST_SKIP() << "the temporary folder has a blank";
   const Layout layouts[] = {
-      {"the example's shape: no blank, nothing quoted", "tools", "vdm", "cap",
-       {"a.mpg", "b.mpg", "c.mpg"}, true, {"ep1.avi", "ep2.avi", "ep3.avi"}, false},
-      {"blanks in the program and the encoder folder", "program folder", "encoder folder",
-       "my captures", {"a.mpg", "b c.mpg"}, false, {"epa.mpg", "epb c.mpg"}, true},
+      {"the example's shape: no blank, nothing quoted",
+       "tools",
+       "vdm",
+       "cap",
+       {"a.mpg", "b.mpg", "c.mpg"},
+       true,
+       {"ep1.avi", "ep2.avi", "ep3.avi"},
+       false},
+      {"blanks in the program and the encoder folder",
+       "program folder",
+       "encoder folder",
+       "my captures",
+       {"a.mpg", "b c.mpg"},
+       false,
+       {"epa.mpg", "epb c.mpg"},
+       true},
   };
   for (const Layout& layout : layouts) {
     SCOPED_TRACE(layout.what);
@@ -102,18 +119,21 @@ TEST_F(CliRunTest, RunStartsTheEncoderWithItsCommandLineAndWaitsForIt) {
     ASSERT_EQ(result.status, 0) << result.err;
 
     const std::string expected_command_line =
-        layout.quoted ? "\"" + vdm_dir + "\\VirtualDubMod.exe\" /s\"" + app_dir +
-                            "temp.jobs\" /c /x /r"
-                      : vdm_dir + "\\VirtualDubMod.exe /s" + app_dir + "temp.jobs /c /x /r";
+        layout.quoted ? "\"" + vdm_dir + "\\VirtualDubMod.exe\" /s\"" +
+                            app_dir + "temp.jobs\" /c /x /r"
+                      : vdm_dir + "\\VirtualDubMod.exe /s" + app_dir +
+                            "temp.jobs /c /x /r";
     std::vector<std::string> lines = Lines(result.out, "\n");
     ASSERT_GE(lines.size(), 3u) << result.out;
     EXPECT_EQ(lines.front(), expected_command_line);
     EXPECT_EQ(lines.back(), "complete.");
-    EXPECT_THAT(std::vector<std::string>(lines.begin() + 1, lines.end() - 1), Each("wait."));
+    EXPECT_THAT(std::vector<std::string>(lines.begin() + 1, lines.end() - 1),
+                Each("wait."));
 
     std::vector<std::string> logged = Lines(ReadBytes(log), "\r\n");
     ASSERT_EQ(logged.size(), 1 + inputs.size()) << ReadBytes(log);
-    EXPECT_EQ(logged[0], expected_command_line) << "the encoder got another command line";
+    EXPECT_EQ(logged[0], expected_command_line)
+        << "the encoder got another command line";
     for (size_t k = 0; k < inputs.size(); ++k) {
       const std::string output = out_dir + "\\" + layout.output_names[k];
       EXPECT_EQ(ReadBytes(output), ReadBytes(inputs[k])) << output;

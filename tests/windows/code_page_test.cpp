@@ -3,9 +3,8 @@
 // bytes 0x95 0x5C in 932, and its second byte is "\" to any code that
 // reads single bytes.
 
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <filesystem>
 #include <string>
@@ -33,12 +32,14 @@ constexpr char kHyo[] = "\x95\x5C";  // 表 in code page 932
 bool DoubleByte() { return GetACP() == 932; }
 
 TEST(SystemCodePageTest, IsTheOneTheRunWasStartedWith) {
-  if (testing::ExpectedAcp() == 0) GTEST_SKIP() << "ZANTOR_EXPECTED_ACP is not set";
+  if (testing::ExpectedAcp() == 0)
+    GTEST_SKIP() << "ZANTOR_EXPECTED_ACP is not set";
   EXPECT_EQ(GetACP(), testing::ExpectedAcp());
 }
 
 TEST(SystemCodePageTest, LeadBytesAreThoseOfTheSystemsCodePage) {
-  const CodePage& expected = DoubleByte() ? CodePage::Cp932() : CodePage::SingleByte();
+  const CodePage& expected =
+      DoubleByte() ? CodePage::Cp932() : CodePage::SingleByte();
   for (int b = 0; b < 256; ++b) {
     EXPECT_EQ(CodePage::System().IsLeadByte(static_cast<unsigned char>(b)),
               expected.IsLeadByte(static_cast<unsigned char>(b)))
@@ -61,7 +62,8 @@ TEST(SystemCodePageTest, TrailByte5CIsNoSeparatorInCodePage932) {
     SCOPED_TRACE(c.path);
     const std::string& name = DoubleByte() ? c.name_932 : c.name_single;
     EXPECT_EQ(ExtractFileName(c.path), name);
-    EXPECT_EQ(ExtractFilePath(c.path), c.path.substr(0, c.path.size() - name.size()));
+    EXPECT_EQ(ExtractFilePath(c.path),
+              c.path.substr(0, c.path.size() - name.size()));
   }
 
   const struct {
@@ -74,7 +76,8 @@ TEST(SystemCodePageTest, TrailByte5CIsNoSeparatorInCodePage932) {
       {"\\", "VirtualDubMod " + hyo, 0, 16},
   };
   for (const auto& c : searches) {
-    EXPECT_EQ(Pos(c.sub, c.text), DoubleByte() ? c.pos_932 : c.pos_single) << c.text;
+    EXPECT_EQ(Pos(c.sub, c.text), DoubleByte() ? c.pos_932 : c.pos_single)
+        << c.text;
   }
 }
 
@@ -90,7 +93,8 @@ class DoubleBytePathTest : public testing::TempDirTest {
 // undoes the doubling byte by byte, reads the path back as it was.
 TEST_F(DoubleBytePathTest, JobListNamesOutputsAfterWholeCharacters) {
   const std::string hyo = kHyo;
-  WriteBytes(folder + "t.job", "%openfile1%|%savefile1%|%openfile2%|%savefile2%|%cnt%\r\n");
+  WriteBytes(folder + "t.job",
+             "%openfile1%|%savefile1%|%openfile2%|%savefile2%|%cnt%\r\n");
   JobListInputs inputs;
   inputs.template_name = "t.job";
   inputs.input_paths = {"D:\\cap\\" + hyo, "D:\\" + hyo + "\\a.avi"};
@@ -103,12 +107,17 @@ TEST_F(DoubleBytePathTest, JobListNamesOutputsAfterWholeCharacters) {
   const std::string first_doubled = DoubleByte() ? "\x95\\\\" : "";
   EXPECT_EQ(ReadBytes(folder + "out.jobs"),
             "// $numjobs 2\r\n"
-            "D:\\cap\\" + hyo + "|E:\\out\\ep" + first_name + "|D:\\\\cap\\\\\x95\\\\|E:\\\\out\\\\ep" +
-                first_doubled + "|1\r\n"
-            "\r\n"
-            "D:\\" + hyo + "\\a.avi|E:\\out\\epa.avi|D:\\\\\x95\\\\\\\\a.avi|E:\\\\out\\\\epa.avi|2\r\n"
-            "\r\n"
-            "// $done\r\n");
+            "D:\\cap\\" +
+                hyo + "|E:\\out\\ep" + first_name +
+                "|D:\\\\cap\\\\\x95\\\\|E:\\\\out\\\\ep" + first_doubled +
+                "|1\r\n"
+                "\r\n"
+                "D:\\" +
+                hyo +
+                "\\a.avi|E:\\out\\epa.avi|D:\\\\\x95\\\\\\\\a.avi|E:"
+                "\\\\out\\\\epa.avi|2\r\n"
+                "\r\n"
+                "// $done\r\n");
 }
 
 // Files and folders named 表 through the ANSI calls: written, listed, read
@@ -141,22 +150,25 @@ TEST_F(DoubleBytePathTest, ProgramInAFolderNamed932FindsItsJobFolder) {
   const std::string program_dir = folder + hyo + "\\";
   testing::MakeFolder(program_dir);
   testing::MakeFolder(program_dir + "job");
-  testing::CopyByAnsiNames(testing::BuildTreePath(ZANTOR_CLI), program_dir + "zantor-cli.exe");
-  WriteBytes(program_dir + "job\\" + hyo + ".job", "in=%openfile1% out=%savefile1%\r\n");
+  testing::CopyByAnsiNames(testing::BuildTreePath(ZANTOR_CLI),
+                           program_dir + "zantor-cli.exe");
+  WriteBytes(program_dir + "job\\" + hyo + ".job",
+             "in=%openfile1% out=%savefile1%\r\n");
 
-  testing::ProgramResult listed = testing::RunProgram(program_dir + "zantor-cli.exe",
-                                                      {"list-templates"});
+  testing::ProgramResult listed =
+      testing::RunProgram(program_dir + "zantor-cli.exe", {"list-templates"});
   ASSERT_EQ(listed.status, 0) << listed.err;
   EXPECT_EQ(listed.out, hyo + ".job\n");
 
   testing::ProgramResult made = testing::RunProgram(
       program_dir + "zantor-cli.exe",
-      {"make-jobs", "-t", hyo + ".job", "-d", "E:\\out", "-p", "ep", "--names", "input", "-o",
-       folder + "out.jobs", "D:\\cap\\" + hyo});
+      {"make-jobs", "-t", hyo + ".job", "-d", "E:\\out", "-p", "ep", "--names",
+       "input", "-o", folder + "out.jobs", "D:\\cap\\" + hyo});
   ASSERT_EQ(made.status, 0) << made.err;
-  EXPECT_EQ(ReadBytes(folder + "out.jobs"),
-            "// $numjobs 1\r\nin=D:\\cap\\" + hyo + " out=E:\\out\\ep" + hyo + "\r\n\r\n"
-            "// $done\r\n");
+  EXPECT_EQ(ReadBytes(folder + "out.jobs"), "// $numjobs 1\r\nin=D:\\cap\\" +
+                                                hyo + " out=E:\\out\\ep" + hyo +
+                                                "\r\n\r\n"
+                                                "// $done\r\n");
 }
 
 }  // namespace

@@ -2,10 +2,9 @@
 // on Linux): the program's own path, starting programs, the desktop's
 // window titles and the sound.
 
-#include <windows.h>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -55,7 +54,11 @@ class LauncherTest : public testing::TempDirTest {
     testing::CopyByAnsiNames(testing::BuildTreePath(ZANTOR_STAND_IN_ENCODER),
                              encoder_dir + "\\VirtualDubMod.exe");
     WriteBytes(input, "frames");
-    WriteBytes(job_dir + "t.job", testing::kEncoderTemplate);
+    // The test's name as the job's: the titles of encoders of tests that
+    // run beside this one differ.
+    std::string job_template = testing::kEncoderTemplate;
+    job_template.replace(job_template.find("Job %cnt%"), 3, TestName());
+    WriteBytes(job_dir + "t.job", job_template);
     JobListInputs inputs;
     inputs.template_name = "t.job";
     inputs.input_paths = {input};
@@ -63,6 +66,10 @@ class LauncherTest : public testing::TempDirTest {
     inputs.output_dir.pop_back();
     inputs.prefix = "out";
     MakeJobList(job_list, job_dir, inputs, regexp);
+  }
+
+  static std::string TestName() {
+    return ::testing::UnitTest::GetInstance()->current_test_info()->name();
   }
 
   /// The lines that the stand-in wrote to its log.
@@ -97,19 +104,22 @@ TEST_F(LauncherTest, StartsTheCommandLineAsItStands) {
   ScopedEnv logging("ZANTOR_STAND_IN_LOG", log);
   const std::string program = encoder_dir + "\\VirtualDubMod.exe";
   const std::string arguments = " /s\"" + job_list + "\" /c /x /r";
-  const bool wine = GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
+  const bool wine = GetProcAddress(GetModuleHandleA("ntdll.dll"),
+                                   "wine_get_version") != nullptr;
   const struct {
     std::string command_line, received;
   } cases[] = {
       {"\"" + program + "\"" + arguments, "\"" + program + "\"" + arguments},
-      {program + arguments, (wine ? "\"" + program + "\"" : program) + arguments},
+      {program + arguments,
+       (wine ? "\"" + program + "\"" : program) + arguments},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.command_line);
     fs::remove(log);
     fs::remove(output);
     Launcher::ProcessId process = launcher->Start(c.command_line);
-    ASSERT_TRUE(WaitUntil([&] { return !launcher->IsRunning(process); }, 60000));
+    ASSERT_TRUE(
+        WaitUntil([&] { return !launcher->IsRunning(process); }, 60000));
     std::vector<std::string> lines = LogLines();
     ASSERT_EQ(lines.size(), 2u) << "the encoder did not run its job";
     EXPECT_EQ(lines[0], c.received);
@@ -123,24 +133,28 @@ TEST_F(LauncherTest, StartsTheCommandLineAsItStands) {
 TEST_F(LauncherTest, IsRunningAndTheWindowFollowTheProgram) {
   ScopedEnv open_later("ZANTOR_STAND_IN_OPEN_MS", "1000");
   ScopedEnv slow_job("ZANTOR_STAND_IN_JOB_MS", "1500");
+  const std::string title = "VirtualDubMod - " + TestName() + " 1";
   std::unique_ptr<WindowTitles> titles = MakeSystemWindowTitles();
-  ASSERT_THAT(titles->TopLevelTitles(), Not(Contains("VirtualDubMod - Job 1")));
+  ASSERT_THAT(titles->TopLevelTitles(), Not(Contains(title)));
 
-  Launcher::ProcessId process =
-      launcher->Start("\"" + encoder_dir + "\\VirtualDubMod.exe\" /s\"" + job_list + "\"");
-  EXPECT_TRUE(launcher->IsRunning(process)) << "it waits a second before its window";
+  Launcher::ProcessId process = launcher->Start(
+      "\"" + encoder_dir + "\\VirtualDubMod.exe\" /s\"" + job_list + "\"");
+  EXPECT_TRUE(launcher->IsRunning(process))
+      << "it waits a second before its window";
   EXPECT_TRUE(WaitUntil(
       [&] {
         std::vector<std::string> now = titles->TopLevelTitles();
-        return std::find(now.begin(), now.end(), "VirtualDubMod - Job 1") != now.end();
+        return std::find(now.begin(), now.end(), title) != now.end();
       },
       30000))
       << "the encoder's window never showed";
   ASSERT_TRUE(WaitUntil([&] { return !launcher->IsRunning(process); }, 60000));
-  EXPECT_FALSE(launcher->IsRunning(process)) << "an ended process is asked about again";
-  EXPECT_THAT(titles->TopLevelTitles(), Not(Contains("VirtualDubMod - Job 1")));
+  EXPECT_FALSE(launcher->IsRunning(process))
+      << "an ended process is asked about again";
+  EXPECT_THAT(titles->TopLevelTitles(), Not(Contains(title)));
   EXPECT_EQ(ReadBytes(output), "frames");
-  EXPECT_FALSE(launcher->IsRunning(process + 4096)) << "a process it never started";
+  EXPECT_FALSE(launcher->IsRunning(process + 4096))
+      << "a process it never started";
 }
 
 TEST_F(LauncherTest, StartFailureNamesTheCommandLineAndTheSystemsReason) {
@@ -162,7 +176,8 @@ TEST_F(LauncherTest, StartFailureNamesTheCommandLineAndTheSystemsReason) {
       ASSERT_EQ(message.substr(0, head.size()), head) << message;
       const std::string reason = message.substr(head.size());
       EXPECT_FALSE(reason.empty());
-      EXPECT_FALSE(reason.starts_with("error ")) << "no text from the system: " << message;
+      EXPECT_FALSE(reason.starts_with("error "))
+          << "no text from the system: " << message;
       EXPECT_FALSE(reason.ends_with("\n"));
     }
   }
@@ -172,7 +187,8 @@ TEST_F(LauncherTest, StartFailureNamesTheCommandLineAndTheSystemsReason) {
 // longer than the 255 bytes that are read, and with a byte above 0x7F.
 class WindowTitlesTest : public ::testing::Test {
  protected:
-  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM w, LPARAM l) {
+  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM w,
+                                    LPARAM l) {
     return DefWindowProcA(window, message, w, l);
   }
 
@@ -188,8 +204,9 @@ class WindowTitlesTest : public ::testing::Test {
   }
 
   void Make(const std::string& title, bool shown) {
-    HWND window = CreateWindowExA(0, "ZantorTitleTest", title.c_str(), WS_OVERLAPPEDWINDOW, 0, 0,
-                                  200, 50, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    HWND window = CreateWindowExA(0, "ZantorTitleTest", title.c_str(),
+                                  WS_OVERLAPPEDWINDOW, 0, 0, 200, 50, nullptr,
+                                  nullptr, GetModuleHandleA(nullptr), nullptr);
     ASSERT_NE(window, nullptr);
     if (shown) ShowWindow(window, SW_SHOW);
     windows_.push_back(window);
@@ -211,11 +228,13 @@ TEST_F(WindowTitlesTest, EveryTitledTopLevelWindowHiddenOnesIncluded) {
   Make(long_title, false);
   Make(high_bytes, false);
 
-  const std::vector<std::string> titles = MakeSystemWindowTitles()->TopLevelTitles();
+  const std::vector<std::string> titles =
+      MakeSystemWindowTitles()->TopLevelTitles();
   EXPECT_THAT(titles, Contains(shown));
   EXPECT_THAT(titles, Contains(hidden));
   EXPECT_THAT(titles, Contains(long_title.substr(0, 255)));
-  EXPECT_THAT(titles, Contains(high_bytes)) << "the title's bytes did not come back as set";
+  EXPECT_THAT(titles, Contains(high_bytes))
+      << "the title's bytes did not come back as set";
   EXPECT_THAT(titles, Not(Contains(std::string())));
 }
 
@@ -229,19 +248,21 @@ TEST(SoundPlayerTest, NeverRaises) {
   // 16-bit mono PCM, 8000 samples a second, 0.1 s of silence.
   std::string wave = "RIFF";
   auto put = [&wave](uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) wave += static_cast<char>((value >> (8 * i)) & 0xFF);
+    for (int i = 0; i < bytes; ++i)
+      wave += static_cast<char>((value >> (8 * i)) & 0xFF);
   };
   put(36 + 1600, 4);
   wave += "WAVEfmt ";
-  put(16, 4), put(1, 2), put(1, 2), put(8000, 4), put(16000, 4), put(2, 2), put(16, 2);
+  put(16, 4), put(1, 2), put(1, 2), put(8000, 4), put(16000, 4), put(2, 2),
+      put(16, 2);
   wave += "data";
   put(1600, 4);
   wave += std::string(1600, '\0');
   WriteBytes(folder + "end.wav", wave);
 
   std::unique_ptr<SoundPlayer> player = MakeSystemSoundPlayer();
-  for (const std::string& path :
-       {folder + "missing.wav", folder, folder + "noise.wav", folder + "end.wav"}) {
+  for (const std::string& path : {folder + "missing.wav", folder,
+                                  folder + "noise.wav", folder + "end.wav"}) {
     EXPECT_NO_THROW(player->PlayAsync(path)) << path;
   }
 }

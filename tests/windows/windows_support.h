@@ -33,7 +33,8 @@ inline std::string BuildTreePath(const std::string& path) {
 /// Creates one folder by its ANSI name (std::filesystem would read the
 /// name's bytes in another code page). Raises when it cannot.
 inline void MakeFolder(const std::string& path) {
-  if (!CreateDirectoryA(path.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+  if (!CreateDirectoryA(path.c_str(), nullptr) &&
+      GetLastError() != ERROR_ALREADY_EXISTS) {
     throw std::runtime_error("cannot create the folder " + path);
   }
 }

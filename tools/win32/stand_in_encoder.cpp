@@ -8,14 +8,19 @@
 //
 // Every path goes to the Win32 calls just as the job list holds it, the
 // way the encoder itself takes it: under Wine a path is thus read by
-// Wine's rules ("Z:\tmp\a.mpg" is /tmp/a.mpg; "/tmp/a.mpg" is rooted on
-// the current drive).
+// Wine's rules ("Z:\tmp\a.mpg" is /tmp/a.mpg, and so is "/tmp/a.mpg",
+// which Wine tries as a Unix path first).
+//
+// A program of the GUI subsystem, as the encoder is: started from a window,
+// it gets no console window of its own.
 //
 // Environment: ZANTOR_STAND_IN_OPEN_MS (a pause before the window opens)
 // and ZANTOR_STAND_IN_JOB_MS (a pause for every job) slow it down for tests
 // that must see it at work; ZANTOR_STAND_IN_LOG names a file to which it
-// appends the command line it was started with (GetCommandLineA) and then
-// one line "done <input> -> <output>" per job copied.
+// appends the command line it was started with (GetCommandLineA), then one
+// line "done <input> -> <output>" per job copied, and the reason of every
+// failure ("failed: ..."), which also goes to standard error where there
+// is one.
 //
 // Exit status: 0 when every job was done, 1 when a job failed, 2 when the
 // job list is not named or cannot be read.
@@ -74,7 +79,8 @@ std::vector<Job> ReadJobs(const std::string& text) {
       current.input = LiteralAfter(line, "VirtualDub.Open(");
     } else if (line.find("VirtualDub.SaveAVI(") != std::string::npos) {
       current.output = LiteralAfter(line, "VirtualDub.SaveAVI(");
-      if (current.name.empty()) current.name = "Job " + std::to_string(jobs.size() + 1);
+      if (current.name.empty())
+        current.name = "Job " + std::to_string(jobs.size() + 1);
       jobs.push_back(current);
       current = Job{};
     }
@@ -83,8 +89,9 @@ std::vector<Job> ReadJobs(const std::string& text) {
 }
 
 bool ReadWholeFile(const std::string& path, std::string& bytes) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file =
+      CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   char chunk[65536];
   DWORD got = 0;
@@ -99,13 +106,20 @@ bool ReadWholeFile(const std::string& path, std::string& bytes) {
 void AppendToLog(const std::string& line) {
   const char* log = std::getenv("ZANTOR_STAND_IN_LOG");
   if (!log || !*log) return;
-  HANDLE file = CreateFileA(log, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file =
+      CreateFileA(log, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return;
   std::string bytes = line + "\r\n";
   DWORD wrote = 0;
-  WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &wrote, nullptr);
+  WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &wrote,
+            nullptr);
   CloseHandle(file);
+}
+
+void Fail(const std::string& reason) {
+  std::cerr << "stand-in encoder: " << reason << "\n";
+  AppendToLog("failed: " + reason);
 }
 
 int Milliseconds(const char* variable) {
@@ -116,7 +130,8 @@ int Milliseconds(const char* variable) {
 // Waits while answering the window's messages, so that the window stays
 // alive to the desktop meanwhile.
 void Pause(int milliseconds) {
-  DWORD end = GetTickCount() + static_cast<DWORD>(milliseconds > 0 ? milliseconds : 0);
+  DWORD end =
+      GetTickCount() + static_cast<DWORD>(milliseconds > 0 ? milliseconds : 0);
   while (true) {
     MSG message;
     while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
@@ -139,9 +154,10 @@ class TitledWindow {
     window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
     window_class.lpszClassName = "ZantorStandInEncoder";
     RegisterClassA(&window_class);
-    window_ = CreateWindowExA(0, window_class.lpszClassName, "VirtualDubMod",
-                              WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 320, 80,
-                              nullptr, nullptr, window_class.hInstance, nullptr);
+    window_ =
+        CreateWindowExA(0, window_class.lpszClassName, "VirtualDubMod",
+                        WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 320,
+                        80, nullptr, nullptr, window_class.hInstance, nullptr);
     if (window_) ShowWindow(window_, SW_SHOW);
     Pause(0);
   }
@@ -168,18 +184,20 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg.size() >= 2 && arg[0] == '/' && (arg[1] == 's' || arg[1] == 'S')) {
-      job_list = arg.size() > 2 ? arg.substr(2) : (i + 1 < argc ? argv[i + 1] : "");
+      job_list =
+          arg.size() > 2 ? arg.substr(2) : (i + 1 < argc ? argv[i + 1] : "");
       break;
     }
   }
   if (job_list.empty()) {
-    std::cerr << "stand-in encoder: no job list after /s\n";
+    Fail("no job list after /s");
     return 2;
   }
   std::string text;
   if (!ReadWholeFile(job_list, text)) {
-    std::cerr << "stand-in encoder: cannot read the job list " << job_list << ": error "
-              << GetLastError() << "\n";
+    DWORD error = GetLastError();
+    Fail("cannot read the job list " + job_list + ": error " +
+         std::to_string(error));
     return 2;
   }
 
@@ -192,8 +210,9 @@ int main(int argc, char** argv) {
     if (CopyFileA(job.input.c_str(), job.output.c_str(), FALSE)) {
       AppendToLog("done " + job.input + " -> " + job.output);
     } else {
-      std::cerr << "stand-in encoder: cannot copy " << job.input << " to " << job.output
-                << ": error " << GetLastError() << "\n";
+      DWORD error = GetLastError();
+      Fail("cannot copy " + job.input + " to " + job.output + ": error " +
+           std::to_string(error));
       all_done = false;
     }
     Pause(job_ms);

@@ -1,0 +1,35 @@
+// The tests with the encoder under Wine run on the X server of the Wine
+// session that the test script set up (DISPLAY): the encoder's windows
+// must come up on the display that the watch looks at.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <iostream>
+
+#include "tests/e2e/e2e_fixture.h"
+#include "ui/application.h"
+
+namespace zantor::e2e {
+
+RecordingDialogs& ApplicationDialogs() {
+  static RecordingDialogs dialogs;
+  return dialogs;
+}
+
+}  // namespace zantor::e2e
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
+  if (!std::getenv("DISPLAY") || !std::getenv("WINEPREFIX")) {
+    std::cerr << "e2e_wine_tests: run inside the Wine session of "
+                 "scripts/test-windows "
+                 "(DISPLAY and WINEPREFIX)\n";
+    return 1;
+  }
+  ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+  zantor::ui::Application application(argc, argv,
+                                      zantor::e2e::ApplicationDialogs());
+  return RUN_ALL_TESTS();
+}
