@@ -11,6 +11,12 @@
 #include "platform/bregexp.h"
 
 namespace zantor::cli {
+namespace {
+
+// The longest completion sound the command line waits for.
+constexpr int kSoundWaitMs = 10000;
+
+}  // namespace
 
 int WatchEncoder(const std::string& command_line, const std::string& sound_path,
                  int interval_ms, RunServices& services, Io& io) {
@@ -29,6 +35,8 @@ int WatchEncoder(const std::string& command_line, const std::string& sound_path,
   }
   io.out << "complete." << std::endl;
   services.sound.PlayAsync(sound_path);
+  // The program ends next, which would cut the sound off.
+  services.sound.WaitUntilPlayed(kSoundWaitMs);
   return kExitOk;
 }
 

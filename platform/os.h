@@ -54,6 +54,10 @@ class SoundPlayer {
   /// Starts playing `path` and returns at once; where the file cannot be
   /// played, the desktop's default sound is played instead. Never raises.
   virtual void PlayAsync(const std::string& path) = 0;
+  /// Waits until the sounds this player started have ended, at most
+  /// `max_ms` milliseconds: for a program that ends right after a sound and
+  /// would cut it off. Players that cannot tell return at once.
+  virtual void WaitUntilPlayed(int max_ms) { (void)max_ms; }
 };
 
 /// The real services of this platform.

@@ -489,9 +489,13 @@ CanberraSoundPlayer::CanberraSoundPlayer()
 }
 
 CanberraSoundPlayer::~CanberraSoundPlayer() {
+  if (context_->context) ca_context_destroy(context_->context);
+}
+
+void CanberraSoundPlayer::WaitUntilPlayed(int max_ms) {
   ca_context* context = context_->context;
   if (!context) return;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(max_ms);
   for (uint32_t id : context_->started) {
     int playing = 0;
     while (ca_context_playing(context, id, &playing) == CA_SUCCESS && playing &&
@@ -499,7 +503,6 @@ CanberraSoundPlayer::~CanberraSoundPlayer() {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
   }
-  ca_context_destroy(context);
 }
 
 void CanberraSoundPlayer::PlayAsync(const std::string& path) {

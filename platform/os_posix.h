@@ -36,14 +36,12 @@ enum class SoundOutcome {
 class CanberraSoundPlayer : public SoundPlayer {
  public:
   CanberraSoundPlayer();
-  /// Waits until the sounds that this player started have ended, at most
-  /// ten seconds, so that a program that ends right after a sound (the
-  /// command line after "complete.") does not cut it off.
   ~CanberraSoundPlayer() override;
   CanberraSoundPlayer(const CanberraSoundPlayer&) = delete;
   CanberraSoundPlayer& operator=(const CanberraSoundPlayer&) = delete;
 
   void PlayAsync(const std::string& path) override;
+  void WaitUntilPlayed(int max_ms) override;
   SoundOutcome last_outcome() const { return last_outcome_; }
 
  private:
