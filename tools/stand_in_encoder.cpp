@@ -28,13 +28,13 @@
 #include <thread>
 #include <vector>
 
+#include "tools/job_script.h"
+
 namespace {
 
-struct Job {
-  std::string name;
-  std::string input;
-  std::string output;
-};
+using zantor::tools::Job;
+using zantor::tools::ReadJobs;
+
 
 std::string PosixPath(std::string path) {
   if (path.size() >= 2 && (path[0] == 'Z' || path[0] == 'z') && path[1] == ':')
@@ -45,50 +45,6 @@ std::string PosixPath(std::string path) {
   return path;
 }
 
-// The string literal that follows `call` in `line` ("" when there is
-// none), its escapes undone: the script doubles every backslash.
-std::string LiteralAfter(const std::string& line, const std::string& call) {
-  size_t at = line.find(call);
-  if (at == std::string::npos) return "";
-  size_t i = at + call.size();
-  if (i >= line.size() || line[i] != '"') return "";
-  std::string value;
-  for (++i; i < line.size() && line[i] != '"'; ++i) {
-    if (line[i] == '\\' && i + 1 < line.size()) ++i;
-    value += line[i];
-  }
-  return value;
-}
-
-// The text between the first pair of double quotes of `line`.
-std::string Quoted(const std::string& line) {
-  size_t open = line.find('"');
-  size_t close = open == std::string::npos ? open : line.find('"', open + 1);
-  if (close == std::string::npos) return "";
-  return line.substr(open + 1, close - open - 1);
-}
-
-std::vector<Job> ReadJobs(const std::string& text) {
-  std::vector<Job> jobs;
-  Job current;
-  std::istringstream lines(text);
-  std::string line;
-  while (std::getline(lines, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.rfind("// $job ", 0) == 0) {
-      current = Job{Quoted(line), "", ""};
-    } else if (line.find("VirtualDub.Open(") != std::string::npos) {
-      current.input = LiteralAfter(line, "VirtualDub.Open(");
-    } else if (line.find("VirtualDub.SaveAVI(") != std::string::npos) {
-      current.output = LiteralAfter(line, "VirtualDub.SaveAVI(");
-      if (current.name.empty())
-        current.name = "Job " + std::to_string(jobs.size() + 1);
-      jobs.push_back(current);
-      current = Job{};
-    }
-  }
-  return jobs;
-}
 
 int Milliseconds(const char* variable) {
   const char* value = std::getenv(variable);

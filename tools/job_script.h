@@ -1,0 +1,65 @@
+#pragma once
+// How the stand-in encoders read a job list: each job's name, the file its
+// script opens and the file its save call writes.
+
+#include <string>
+#include <vector>
+
+namespace zantor::tools {
+
+struct Job {
+  std::string name;
+  std::string input;
+  std::string output;
+};
+
+// The string literal that follows `call` in `line` ("" when there is
+// none), its escapes undone: the script doubles every backslash.
+inline std::string LiteralAfter(const std::string& line, const std::string& call) {
+  size_t at = line.find(call);
+  if (at == std::string::npos) return "";
+  size_t i = at + call.size();
+  if (i >= line.size() || line[i] != '"') return "";
+  std::string value;
+  for (++i; i < line.size() && line[i] != '"'; ++i) {
+    if (line[i] == '\\' && i + 1 < line.size()) ++i;
+    value += line[i];
+  }
+  return value;
+}
+
+// The text between the first pair of double quotes of `line`.
+inline std::string Quoted(const std::string& line) {
+  size_t open = line.find('"');
+  size_t close = open == std::string::npos ? open : line.find('"', open + 1);
+  if (close == std::string::npos) return "";
+  return line.substr(open + 1, close - open - 1);
+}
+
+// Every job of a job list's text; a job without a "// $job" label is named
+// by its place.
+inline std::vector<Job> ReadJobs(const std::string& text) {
+  std::vector<Job> jobs;
+  Job current;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    start = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind("// $job ", 0) == 0) {
+      current = Job{Quoted(line), "", ""};
+    } else if (line.find("VirtualDub.Open(") != std::string::npos) {
+      current.input = LiteralAfter(line, "VirtualDub.Open(");
+    } else if (line.find("VirtualDub.SaveAVI(") != std::string::npos) {
+      current.output = LiteralAfter(line, "VirtualDub.SaveAVI(");
+      if (current.name.empty()) current.name = "Job " + std::to_string(jobs.size() + 1);
+      jobs.push_back(current);
+      current = Job{};
+    }
+  }
+  return jobs;
+}
+
+}  // namespace zantor::tools
