@@ -7,11 +7,14 @@
 // After windows.h, which it needs.
 #include <mmsystem.h>
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/file_io.h"
 #include "platform/os.h"
+#include "platform/wave.h"
 
 namespace zantor {
 namespace {
@@ -103,7 +106,28 @@ class Win32SoundPlayer : public SoundPlayer {
     // Without SND_NODEFAULT the system plays its default sound where the
     // file cannot be played (missing, a folder, no wave data).
     PlaySoundA(path.c_str(), nullptr, SND_ASYNC | SND_FILENAME);
+    const ULONGLONG started = GetTickCount64();
+    ends_ = 0;
+    try {
+      if (auto ms = WaveDurationMs(ReadFileBytes(path))) {
+        ends_ = started + static_cast<ULONGLONG>(*ms);
+      }
+    } catch (const std::exception&) {
+      // The default sound plays; its length is unknown.
+    }
   }
+
+  // PlaySound cannot tell whether it still plays: the file's own length
+  // tells how long to wait.
+  void WaitUntilPlayed(int max_ms) override {
+    const ULONGLONG now = GetTickCount64();
+    if (ends_ <= now) return;
+    const ULONGLONG wait = std::min<ULONGLONG>(ends_ - now, static_cast<ULONGLONG>(max_ms));
+    Sleep(static_cast<DWORD>(wait));
+  }
+
+ private:
+  ULONGLONG ends_ = 0;
 };
 
 }  // namespace
