@@ -472,6 +472,13 @@ class X11WindowTitles : public WindowTitles {
 // ---------------------------------------------------------------------------
 // Sounds
 
+namespace {
+
+// The longest a player waits for its sounds when it goes away.
+constexpr int kLongestWaitMs = 10000;
+
+}  // namespace
+
 struct CanberraSoundPlayer::Context {
   ca_context* context = nullptr;
   uint32_t next_id = 1;
@@ -489,7 +496,11 @@ CanberraSoundPlayer::CanberraSoundPlayer()
 }
 
 CanberraSoundPlayer::~CanberraSoundPlayer() {
-  if (context_->context) ca_context_destroy(context_->context);
+  if (!context_->context) return;
+  // Destroying the context while a sound still plays tears the playing
+  // thread's back end away under it: let the sound end first.
+  WaitUntilPlayed(kLongestWaitMs);
+  ca_context_destroy(context_->context);
 }
 
 void CanberraSoundPlayer::WaitUntilPlayed(int max_ms) {

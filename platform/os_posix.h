@@ -36,6 +36,8 @@ enum class SoundOutcome {
 class CanberraSoundPlayer : public SoundPlayer {
  public:
   CanberraSoundPlayer();
+  /// Waits for sounds still playing (at most ten seconds) before it lets
+  /// the sound system go.
   ~CanberraSoundPlayer() override;
   CanberraSoundPlayer(const CanberraSoundPlayer&) = delete;
   CanberraSoundPlayer& operator=(const CanberraSoundPlayer&) = delete;
