@@ -58,21 +58,33 @@ std::string RealisticTemplate() {
       "VirtualDub.video.SetIVTC(0,0,-1,0);\r\n"
       "VirtualDub.video.SetRange(0,0);\r\n"
       "VirtualDub.video.SetCompression(0x64697678,0,10000,0);\r\n"
-      "VirtualDub.video.SetCompData(3532,\"AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"
-      "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"
-      "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"
-      "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"
-      "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"
-      "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"
-      "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"
-      "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"
-      "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"
-      "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"
-      "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"
+      "VirtualDub.video.SetCompData(3532,"
+      "\"AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"
+      "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"
+      "AAAAAAAA"
+      "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"
+      "AAAAAAAA"
+      "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"
+      "AAAAAAAA"
+      "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"
+      "AAAAAAAA"
+      "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"
+      "AAAAAAAA"
+      "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"
+      "AAAAAAAA"
+      "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"
+      "AAAAAAAA"
+      "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"
+      "AAAAAAAA"
+      "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"
+      "AAAAAAAA"
+      "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"
+      "AAAAAAAA"
       "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\");\r\n"
       "VirtualDub.video.filters.Clear();\r\n"
       "VirtualDub.video.filters.Add(\"resize\");\r\n"
-      "VirtualDub.video.filters.instance[0].Config(640,480,0,4,3,0,320,240,4,3,0,4,1,0);\r\n"
+      "VirtualDub.video.filters.instance[0].Config(640,480,0,4,3,0,320,240,4,3,"
+      "0,4,1,0);\r\n"
       "VirtualDub.video.filters.Add(\"deinterlace\");\r\n"
       "VirtualDub.video.filters.instance[1].Config(0,0);\r\n"
       "VirtualDub.audio.SetSource(1);\r\n"
@@ -96,7 +108,8 @@ std::string RealisticTemplate() {
 
 struct Workspace {
   Workspace() {
-    std::string pattern = (fs::temp_directory_path() / "zantor-bench-XXXXXX").string();
+    std::string pattern =
+        (fs::temp_directory_path() / "zantor-bench-XXXXXX").string();
     dir = mkdtemp(pattern.data());
     dir += "/";
     fs::create_directory(dir + "job");
@@ -110,8 +123,8 @@ struct Workspace {
     inputs.output_dir = "E:\\encoded\\series";
     inputs.prefix = "ep";
     for (size_t i = 0; i < count; ++i) {
-      inputs.input_paths.push_back("D:\\capture\\2026-12\\recording " + std::to_string(i) +
-                                   ".mpg");
+      inputs.input_paths.push_back("D:\\capture\\2026-12\\recording " +
+                                   std::to_string(i) + ".mpg");
     }
     return inputs;
   }
@@ -144,11 +157,22 @@ void BM_SingleWrite(benchmark::State& state) {
   for (auto _ : state) {
     zantor::WriteFileAtomically(destination, bytes);
   }
-  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
+  state.SetBytesProcessed(state.iterations() *
+                          static_cast<int64_t>(bytes.size()));
 }
 
-BENCHMARK(BM_MakeJobList)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_SingleWrite)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MakeJobList)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_SingleWrite)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 int PeakMemory(size_t count) {
   Workspace workspace;
@@ -156,12 +180,16 @@ int PeakMemory(size_t count) {
   rusage before{};
   getrusage(RUSAGE_SELF, &before);
   zantor::TBRegExp regexp;
-  zantor::MakeJobList(workspace.dir + "out.jobs", workspace.dir + "job/", inputs, regexp);
+  zantor::MakeJobList(workspace.dir + "out.jobs", workspace.dir + "job/",
+                      inputs, regexp);
   rusage after{};
   getrusage(RUSAGE_SELF, &after);
-  std::printf("inputs %zu  list %.1f MiB  peak RSS before %ld KiB  after %ld KiB\n", count,
-              static_cast<double>(fs::file_size(workspace.dir + "out.jobs")) / (1 << 20),
-              before.ru_maxrss, after.ru_maxrss);
+  std::printf(
+      "inputs %zu  list %.1f MiB  peak RSS before %ld KiB  after %ld KiB\n",
+      count,
+      static_cast<double>(fs::file_size(workspace.dir + "out.jobs")) /
+          (1 << 20),
+      before.ru_maxrss, after.ru_maxrss);
   return 0;
 }
 

@@ -4,7 +4,6 @@
 // 0 done, 1 the operation failed, 2 a usage error or a failed check.
 
 #include <CLI/CLI.hpp>
-
 #include <functional>
 #include <iosfwd>
 #include <string>

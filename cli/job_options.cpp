@@ -11,24 +11,32 @@
 namespace zantor::cli {
 
 void AddJobOptions(CLI::App& command, JobOptions& options) {
-  command.add_option("-t,--template", options.template_name,
-                     "template entry, a name relative to the job folder")
+  command
+      .add_option("-t,--template", options.template_name,
+                  "template entry, a name relative to the job folder")
       ->required();
-  command.add_option("-d,--outdir", options.output_dir,
-                     "output folder, as the job list shall name it")
+  command
+      .add_option("-d,--outdir", options.output_dir,
+                  "output folder, as the job list shall name it")
       ->required();
-  command.add_option("-p,--prefix", options.prefix, "start of every output name");
-  command.add_option("-s,--start", options.start_number, "number of the first job")
+  command.add_option("-p,--prefix", options.prefix,
+                     "start of every output name");
+  command
+      .add_option("-s,--start", options.start_number, "number of the first job")
       ->capture_default_str();
-  command.add_option("--names", options.names,
-                     "numbered: prefix, job number and .avi; input: prefix and the "
-                     "input's file name")
+  command
+      .add_option(
+          "--names", options.names,
+          "numbered: prefix, job number and .avi; input: prefix and the "
+          "input's file name")
       ->check(CLI::IsMember({"numbered", "input"}))
       ->capture_default_str();
-  command.add_option("--jobdir", options.job_dir,
-                     "template folder (default: the job folder beside the program)");
-  command.add_option("--inputs-from", options.inputs_from,
-                     "read further input paths from FILE, one a line (- for standard input)");
+  command.add_option(
+      "--jobdir", options.job_dir,
+      "template folder (default: the job folder beside the program)");
+  command.add_option(
+      "--inputs-from", options.inputs_from,
+      "read further input paths from FILE, one a line (- for standard input)");
   command.add_option("inputs", options.inputs, "input files, in job order");
 }
 
@@ -42,7 +50,8 @@ int PrepareJobInputs(const JobOptions& options, Io& io, JobListInputs& inputs) {
   if (!options.inputs_from.empty()) {
     std::string bytes;
     if (options.inputs_from == "-") {
-      bytes.assign(std::istreambuf_iterator<char>(io.in), std::istreambuf_iterator<char>());
+      bytes.assign(std::istreambuf_iterator<char>(io.in),
+                   std::istreambuf_iterator<char>());
     } else {
       try {
         bytes = ReadFileBytes(options.inputs_from);

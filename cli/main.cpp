@@ -8,7 +8,8 @@
 
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
-  CLI::App app{"zantor-cli: encoder job lists for scripted batches", "zantor-cli"};
+  CLI::App app{"zantor-cli: encoder job lists for scripted batches",
+               "zantor-cli"};
   app.require_subcommand(1);
   // On Windows CLI11 would read "/name" as an option; a path like "/out"
   // (rooted on the current drive) must stay a path.

@@ -116,7 +116,8 @@ void ReplaceAllTracked(std::string& text, std::string_view placeholder,
     if (hit == std::string::npos) return;
     text.replace(hit, placeholder.size(), value);
     auto at = inserted.begin() + static_cast<std::ptrdiff_t>(hit);
-    at = inserted.erase(at, at + static_cast<std::ptrdiff_t>(placeholder.size()));
+    at = inserted.erase(at,
+                        at + static_cast<std::ptrdiff_t>(placeholder.size()));
     inserted.insert(at, value.size(), true);
     size_t low = hit >= placeholder.size() ? hit - placeholder.size() + 1 : 0;
     from = BoundaryAtOrBefore(text, low, code_page, has_lead_bytes);
@@ -126,18 +127,25 @@ void ReplaceAllTracked(std::string& text, std::string_view placeholder,
 std::string Printable(std::string_view value) {
   std::string out;
   for (char c : value) {
-    if (c == '\r') out += "\\r";
-    else if (c == '\n') out += "\\n";
-    else if (c == '\0') out += "\\0";
-    else out += c;
+    if (c == '\r')
+      out += "\\r";
+    else if (c == '\n')
+      out += "\\n";
+    else if (c == '\0')
+      out += "\\0";
+    else
+      out += c;
   }
   return out;
 }
 
 void RefuseLineBreaks(std::string_view what, std::string_view value) {
-  if (value.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos) return;
-  throw EValueError(std::string(what) + " \"" + Printable(value) +
-                    "\" holds a line break or a NUL byte, which cannot stand in a job list");
+  if (value.find_first_of(std::string_view("\r\n\0", 3)) ==
+      std::string_view::npos)
+    return;
+  throw EValueError(
+      std::string(what) + " \"" + Printable(value) +
+      "\" holds a line break or a NUL byte, which cannot stand in a job list");
 }
 
 // A slot of a compiled template: which placeholder's value goes there.
@@ -165,7 +173,8 @@ class CompiledTemplate {
         const std::string& literal = std::get<std::string>(piece);
         size_t from = 0;
         while (true) {
-          size_t hit = FindAtBoundary(literal, kPlaceholders[slot], from, code_page);
+          size_t hit =
+              FindAtBoundary(literal, kPlaceholders[slot], from, code_page);
           if (hit == std::string::npos) break;
           if (hit > from) next.emplace_back(literal.substr(from, hit - from));
           next.emplace_back(static_cast<int>(slot));
@@ -209,7 +218,8 @@ class CompiledTemplate {
   bool LiteralsToPercent(size_t i, int step, size_t& count) const {
     for (std::ptrdiff_t j = static_cast<std::ptrdiff_t>(i) + step;
          j >= 0 && j < static_cast<std::ptrdiff_t>(pieces_.size()); j += step) {
-      const auto* literal = std::get_if<std::string>(&pieces_[static_cast<size_t>(j)]);
+      const auto* literal =
+          std::get_if<std::string>(&pieces_[static_cast<size_t>(j)]);
       if (!literal) continue;
       size_t at = step < 0 ? literal->rfind('%') : literal->find('%');
       if (at != std::string::npos) {
@@ -301,7 +311,8 @@ void MakeJobList(const std::string& destination, const std::string& job_dir,
 
   const std::optional<CompiledTemplate> compiled =
       CompiledTemplate::Compile(template_text, code_page);
-  const std::string folder_and_prefix = inputs.output_dir + "\\" + inputs.prefix;
+  const std::string folder_and_prefix =
+      inputs.output_dir + "\\" + inputs.prefix;
 
   AtomicFileWriter writer(destination);
   const int64_t count = static_cast<int64_t>(inputs.input_paths.size());
@@ -324,10 +335,12 @@ void MakeJobList(const std::string& destination, const std::string& job_dir,
     bool inert = compiled.has_value();
     for (std::string_view value : values.Views()) {
       if (!inert) break;
-      inert = value.find('%') == std::string_view::npos && code_page.IsComplete(value);
+      inert = value.find('%') == std::string_view::npos &&
+              code_page.IsComplete(value);
     }
     if (inert) {
-      compiled->Emit(values.Views(), [&](std::string_view bytes) { writer.Write(bytes); });
+      compiled->Emit(values.Views(),
+                     [&](std::string_view bytes) { writer.Write(bytes); });
     } else {
       job = template_text;
       const auto views = values.Views();

@@ -7,7 +7,8 @@ namespace zantor {
 Locations LocationsFor(std::string_view executable_path) {
   Locations locations;
   locations.app_dir = ExtractFilePath(executable_path);
-  locations.job_dir = locations.app_dir + std::string(kJobFolderName) + kPathDelim;
+  locations.job_dir =
+      locations.app_dir + std::string(kJobFolderName) + kPathDelim;
   return locations;
 }
 

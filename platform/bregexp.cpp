@@ -19,7 +19,8 @@ std::string EngineMessage(int code) {
   PCRE2_UCHAR buffer[256];
   int n = pcre2_get_error_message(code, buffer, sizeof buffer);
   if (n < 0) return "PCRE2 error " + std::to_string(code);
-  return std::string(reinterpret_cast<const char*>(buffer), static_cast<size_t>(n));
+  return std::string(reinterpret_cast<const char*>(buffer),
+                     static_cast<size_t>(n));
 }
 
 struct ParsedCommand {
@@ -35,7 +36,8 @@ struct ParsedCommand {
 }
 
 ParsedCommand Parse(std::string_view command) {
-  if (command.size() < 2 || command[0] != 's') Reject(command, "it must begin with s");
+  if (command.size() < 2 || command[0] != 's')
+    Reject(command, "it must begin with s");
   const char delimiter = command[1];
   if (delimiter == '\\' || delimiter == ' ' || delimiter == '\0' ||
       (delimiter >= '0' && delimiter <= '9') ||
@@ -71,11 +73,21 @@ ParsedCommand Parse(std::string_view command) {
   }
   for (++i; i < command.size(); ++i) {
     switch (command[i]) {
-      case 'g': parsed.global = true; break;
-      case 'i': parsed.options |= PCRE2_CASELESS; break;
-      case 'm': parsed.options |= PCRE2_MULTILINE; break;
-      case 's': parsed.options |= PCRE2_DOTALL; break;
-      case 'x': parsed.options |= PCRE2_EXTENDED; break;
+      case 'g':
+        parsed.global = true;
+        break;
+      case 'i':
+        parsed.options |= PCRE2_CASELESS;
+        break;
+      case 'm':
+        parsed.options |= PCRE2_MULTILINE;
+        break;
+      case 's':
+        parsed.options |= PCRE2_DOTALL;
+        break;
+      case 'x':
+        parsed.options |= PCRE2_EXTENDED;
+        break;
       default:
         Reject(command, std::string("unknown flag '") + command[i] + "'");
     }
@@ -127,7 +139,8 @@ struct TBRegExp::Impl {
       for (auto& [key, old] : cache) pcre2_code_free(old.code);
       cache.clear();
     }
-    return cache.emplace(std::string(command), std::move(compiled)).first->second;
+    return cache.emplace(std::string(command), std::move(compiled))
+        .first->second;
   }
 
   pcre2_compile_context* compile_context = nullptr;
@@ -143,15 +156,16 @@ TBRegExp::~TBRegExp() = default;
 bool TBRegExp::Subst(std::string_view command, std::string& text) {
   const Impl::Compiled& compiled = impl_->Get(command);
   if (text.empty()) return false;
-  uint32_t options = PCRE2_SUBSTITUTE_LITERAL | PCRE2_SUBSTITUTE_OVERFLOW_LENGTH;
+  uint32_t options =
+      PCRE2_SUBSTITUTE_LITERAL | PCRE2_SUBSTITUTE_OVERFLOW_LENGTH;
   if (compiled.command.global) options |= PCRE2_SUBSTITUTE_GLOBAL;
   std::string& out = impl_->output;
   if (out.size() < text.size() + 64) out.resize(text.size() + 64);
   for (int attempt = 0; attempt < 2; ++attempt) {
     PCRE2_SIZE out_length = out.size();
     int count = pcre2_substitute(
-        compiled.code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), 0,
-        options, impl_->match_data, impl_->match_context,
+        compiled.code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(),
+        0, options, impl_->match_data, impl_->match_context,
         reinterpret_cast<PCRE2_SPTR>(compiled.command.replacement.data()),
         compiled.command.replacement.size(),
         reinterpret_cast<PCRE2_UCHAR*>(out.data()), &out_length);

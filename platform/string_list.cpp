@@ -51,7 +51,8 @@ void TStringList::SetText(std::string_view text) {
     }
     lines_.emplace_back(text.substr(start, end - start));
     start = end + 1;
-    if (text[end] == '\r' && start < text.size() && text[start] == '\n') ++start;
+    if (text[end] == '\r' && start < text.size() && text[start] == '\n')
+      ++start;
   }
 }
 
@@ -93,7 +94,8 @@ std::wstring Folded(std::string_view s) {
   while (i < s.size()) {
     wchar_t wc = 0;
     size_t n = std::mbrtowc(&wc, s.data() + i, s.size() - i, &state);
-    if (n == static_cast<size_t>(-1) || n == static_cast<size_t>(-2) || n == 0) {
+    if (n == static_cast<size_t>(-1) || n == static_cast<size_t>(-2) ||
+        n == 0) {
       state = std::mbstate_t{};
       wc = static_cast<wchar_t>(0xDC00 | static_cast<unsigned char>(s[i]));
       n = 1;

@@ -52,7 +52,8 @@ class WindowsAnsiCodePage final : public CodePage {
 
 std::string Upper(std::string_view s) {
   std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (char& c : out)
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return out;
 }
 
@@ -68,7 +69,8 @@ size_t LastDelimiter(std::string_view path, const CodePage& code_page) {
 }
 
 [[noreturn]] void ThrowNotInteger(std::string_view text) {
-  throw EConvertError("'" + std::string(text) + "' is not a valid integer value");
+  throw EConvertError("'" + std::string(text) +
+                      "' is not a valid integer value");
 }
 
 int HexDigit(char c) {
@@ -89,9 +91,9 @@ const CodePage& CodePage::ByName(std::string_view name) {
       n == "SJIS" || n == "WINDOWS-31J" || n == "MS_KANJI") {
     return kCp932;
   }
-  if (n == "936" || n == "949" || n == "950" || n == "CP936" ||
-      n == "CP949" || n == "CP950" || n == "GBK" || n == "GB18030" ||
-      n == "BIG5" || n == "BIG5-HKSCS" || n == "UHC") {
+  if (n == "936" || n == "949" || n == "950" || n == "CP936" || n == "CP949" ||
+      n == "CP950" || n == "GBK" || n == "GB18030" || n == "BIG5" ||
+      n == "BIG5-HKSCS" || n == "UHC") {
     return kCjkWide;
   }
   return kSingleByte;

@@ -8,7 +8,8 @@ namespace {
 uint32_t Le32(std::string_view bytes, size_t at) {
   uint32_t value = 0;
   for (int i = 3; i >= 0; --i) {
-    value = (value << 8) | static_cast<unsigned char>(bytes[at + static_cast<size_t>(i)]);
+    value = (value << 8) |
+            static_cast<unsigned char>(bytes[at + static_cast<size_t>(i)]);
   }
   return value;
 }
@@ -16,7 +17,8 @@ uint32_t Le32(std::string_view bytes, size_t at) {
 }  // namespace
 
 std::optional<int64_t> WaveDurationMs(std::string_view bytes) {
-  if (bytes.size() < 12 || bytes.substr(0, 4) != "RIFF" || bytes.substr(8, 4) != "WAVE") {
+  if (bytes.size() < 12 || bytes.substr(0, 4) != "RIFF" ||
+      bytes.substr(8, 4) != "WAVE") {
     return std::nullopt;
   }
   std::optional<uint32_t> byte_rate;
@@ -33,7 +35,8 @@ std::optional<int64_t> WaveDurationMs(std::string_view bytes) {
       const uint64_t present = std::min<uint64_t>(size, bytes.size() - body);
       return static_cast<int64_t>(present * 1000 / *byte_rate);
     }
-    at = body + static_cast<size_t>(size + (size & 1));  // chunks are padded to even sizes
+    at = body + static_cast<size_t>(
+                    size + (size & 1));  // chunks are padded to even sizes
     if (at < body) return std::nullopt;
   }
   return std::nullopt;
