@@ -62,4 +62,16 @@ inline std::vector<Job> ReadJobs(const std::string& text) {
   return jobs;
 }
 
+// The job list named after "/s" on the command line, glued to it or as the
+// next argument; empty when there is none.
+inline std::string JobListArgument(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg.size() >= 2 && arg[0] == '/' && (arg[1] == 's' || arg[1] == 'S')) {
+      return arg.size() > 2 ? arg.substr(2) : (i + 1 < argc ? argv[i + 1] : "");
+    }
+  }
+  return "";
+}
+
 }  // namespace zantor::tools

@@ -116,15 +116,7 @@ bool CopyFile(const std::string& from, const std::string& to) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string job_list;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg.size() >= 2 && arg[0] == '/' && (arg[1] == 's' || arg[1] == 'S')) {
-      job_list =
-          arg.size() > 2 ? arg.substr(2) : (i + 1 < argc ? argv[i + 1] : "");
-      break;
-    }
-  }
+  std::string job_list = zantor::tools::JobListArgument(argc, argv);
   if (job_list.empty()) {
     std::cerr << "stand-in encoder: no job list after /s\n";
     return 2;

@@ -1,12 +1,6 @@
 #include "core/job_list.h"
 
 #include <gtest/gtest.h>
-#ifndef _WIN32
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
 
 #include <filesystem>
 #include <random>
@@ -16,6 +10,9 @@
 #include "platform/errors.h"
 #include "platform/string_list.h"
 #include "tests/support/temp_dir.h"
+#ifndef _WIN32
+#include "tests/support/file_size_limit.h"
+#endif
 
 namespace zantor {
 namespace {
@@ -221,25 +218,15 @@ TEST_F(JobListTest, WriteFailureHalfWayKeepsTheOldList) {
   WriteBytes(dir / "out.jobs", "old list");
   JobListInputs inputs = Inputs(std::vector<std::string>(500, "D:\\a.avi"));
   inputs.template_name = "t.job";
-  pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{200000, 200000};
-    setrlimit(RLIMIT_FSIZE, &limit);
+  const int status = testing::ExitStatusUnderFileSizeLimit(200000, [&] {
     try {
       MakeJobList(dir / "out.jobs", job_dir, inputs, regexp);
     } catch (const EInOutError&) {
-      _exit(42);
-    } catch (...) {
-      _exit(3);
+      return 42;
     }
-    _exit(0);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 42);
+    return 0;
+  });
+  EXPECT_EQ(status, 42) << "the write must fail with a write error";
   EXPECT_EQ(ReadBytes(dir / "out.jobs"), "old list");
   EXPECT_EQ(FolderNames(dir.path()), (std::vector<std::string>{"job", "out.jobs"}));
 }

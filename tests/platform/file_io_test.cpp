@@ -2,10 +2,7 @@
 
 #include <gtest/gtest.h>
 #ifndef _WIN32
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -15,6 +12,9 @@
 
 #include "platform/errors.h"
 #include "tests/support/temp_dir.h"
+#ifndef _WIN32
+#include "tests/support/file_size_limit.h"
+#endif
 
 namespace zantor {
 namespace {
@@ -79,26 +79,15 @@ TEST_F(AtomicFileWriterTest, MissingFolderNamesTheDestination) {
 // disk would) leaves the old file exactly as it was and no temporary file.
 TEST_F(AtomicFileWriterTest, WriteFailureHalfWayKeepsTheOldFile) {
   WriteBytes(dir / "a.jobs", "precious");
-  pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{100000, 100000};
-    setrlimit(RLIMIT_FSIZE, &limit);
+  const int status = testing::ExitStatusUnderFileSizeLimit(100000, [&] {
     try {
       WriteFileAtomically(dir / "a.jobs", std::string(500000, 'x'));
     } catch (const EInOutError& error) {
-      std::string message = error.what();
-      _exit(message.find(dir / "a.jobs") != std::string::npos ? 42 : 2);
-    } catch (...) {
-      _exit(3);
+      return std::string(error.what()).find(dir / "a.jobs") != std::string::npos ? 42 : 2;
     }
-    _exit(0);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 42) << "the write error must name the destination";
+    return 0;
+  });
+  EXPECT_EQ(status, 42) << "the write error must name the destination";
   EXPECT_EQ(ReadBytes(dir / "a.jobs"), "precious");
   EXPECT_EQ(FolderNames(dir.path()), std::vector<std::string>{"a.jobs"});
 }

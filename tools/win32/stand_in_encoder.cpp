@@ -133,15 +133,7 @@ class TitledWindow {
 
 int main(int argc, char** argv) {
   AppendToLog(GetCommandLineA());
-  std::string job_list;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg.size() >= 2 && arg[0] == '/' && (arg[1] == 's' || arg[1] == 'S')) {
-      job_list =
-          arg.size() > 2 ? arg.substr(2) : (i + 1 < argc ? argv[i + 1] : "");
-      break;
-    }
-  }
+  std::string job_list = zantor::tools::JobListArgument(argc, argv);
   if (job_list.empty()) {
     Fail("no job list after /s");
     return 2;
