@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "core/job_list.h"
-#include "platform/file_io.h"
+#include "base/file_io.h"
 
 namespace {
 

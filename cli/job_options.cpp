@@ -3,10 +3,10 @@
 
 #include "cli/commands.h"
 #include "core/locations.h"
-#include "platform/file_io.h"
+#include "base/file_io.h"
 #include "platform/os.h"
-#include "platform/string_list.h"
-#include "platform/text.h"
+#include "base/string_list.h"
+#include "base/text.h"
 
 namespace zantor::cli {
 

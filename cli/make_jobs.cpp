@@ -3,7 +3,7 @@
 
 #include "cli/commands.h"
 #include "core/job_list.h"
-#include "platform/bregexp.h"
+#include "base/bregexp.h"
 
 namespace zantor::cli {
 

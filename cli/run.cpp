@@ -8,7 +8,7 @@
 #include "core/batch_run.h"
 #include "core/job_list.h"
 #include "core/locations.h"
-#include "platform/bregexp.h"
+#include "base/bregexp.h"
 
 namespace zantor::cli {
 namespace {

@@ -6,8 +6,8 @@
 #include "cli/commands.h"
 #include "core/template_catalogue.h"
 #include "core/template_import.h"
-#include "platform/bregexp.h"
-#include "platform/errors.h"
+#include "base/bregexp.h"
+#include "base/errors.h"
 
 namespace zantor::cli {
 

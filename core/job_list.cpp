@@ -5,9 +5,9 @@
 #include <optional>
 #include <variant>
 
-#include "platform/errors.h"
-#include "platform/file_io.h"
-#include "platform/string_list.h"
+#include "base/errors.h"
+#include "base/file_io.h"
+#include "base/string_list.h"
 
 namespace zantor {
 namespace {

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/bregexp.h"
-#include "platform/text.h"
+#include "base/bregexp.h"
+#include "base/text.h"
 
 namespace zantor {
 

@@ -1,6 +1,6 @@
 #include "core/locations.h"
 
-#include "platform/text.h"
+#include "base/text.h"
 
 namespace zantor {
 

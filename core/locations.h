@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/string_list.h"
+#include "base/string_list.h"
 
 namespace zantor {
 

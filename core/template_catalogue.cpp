@@ -1,7 +1,7 @@
 #include "core/template_catalogue.h"
 
-#include "platform/file_io.h"
-#include "platform/text.h"
+#include "base/file_io.h"
+#include "base/text.h"
 
 namespace zantor {
 namespace {

@@ -3,8 +3,8 @@
 #include <array>
 #include <string_view>
 
-#include "platform/string_list.h"
-#include "platform/text.h"
+#include "base/string_list.h"
+#include "base/text.h"
 
 namespace zantor {
 namespace {

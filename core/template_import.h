@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/bregexp.h"
+#include "base/bregexp.h"
 
 namespace zantor {
 

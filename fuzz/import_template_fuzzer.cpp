@@ -6,8 +6,8 @@
 
 #include "core/template_import.h"
 #include "fuzz/fuzz_support.h"
-#include "platform/errors.h"
-#include "platform/string_list.h"
+#include "base/errors.h"
+#include "base/string_list.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace zantor;

@@ -28,10 +28,10 @@
 
 #include "core/job_list.h"
 #include "fuzz/fuzz_support.h"
-#include "platform/bregexp.h"
-#include "platform/errors.h"
-#include "platform/string_list.h"
-#include "platform/text.h"
+#include "base/bregexp.h"
+#include "base/errors.h"
+#include "base/string_list.h"
+#include "base/text.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "fuzz/fuzz_support.h"
-#include "platform/errors.h"
-#include "platform/text.h"
+#include "base/errors.h"
+#include "base/text.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "fuzz/fuzz_support.h"
-#include "platform/string_list.h"
+#include "base/string_list.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // Names are compared by the locale's rules: use a multi-byte one.

@@ -23,7 +23,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/errors.h"
+#include "base/errors.h"
 #include "platform/os.h"
 
 namespace zantor {

@@ -11,10 +11,10 @@
 #include <map>
 #include <vector>
 
-#include "platform/errors.h"
-#include "platform/file_io.h"
+#include "base/errors.h"
+#include "base/file_io.h"
 #include "platform/os.h"
-#include "platform/wave.h"
+#include "base/wave.h"
 
 namespace zantor {
 namespace {

@@ -27,7 +27,7 @@
 #include "core/locations.h"
 #include "core/template_catalogue.h"
 #include "core/template_import.h"
-#include "platform/text.h"
+#include "base/text.h"
 
 namespace zantor::ui {
 namespace {

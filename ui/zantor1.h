@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "core/batch_run.h"
-#include "platform/bregexp.h"
+#include "base/bregexp.h"
 #include "platform/os.h"
-#include "platform/string_list.h"
+#include "base/string_list.h"
 #include "ui/dialogs.h"
 
 class QAction;

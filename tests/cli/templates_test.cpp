@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/text.h"
+#include "base/text.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/errors.h"
-#include "platform/string_list.h"
+#include "base/errors.h"
+#include "base/string_list.h"
 #include "tests/support/temp_dir.h"
 #ifndef _WIN32
 #include "tests/support/file_size_limit.h"

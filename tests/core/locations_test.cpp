@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/errors.h"
+#include "base/errors.h"
 #include "tests/support/temp_dir.h"
 
 namespace zantor {

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "core/job_list.h"
-#include "platform/bregexp.h"
-#include "platform/text.h"
+#include "base/bregexp.h"
+#include "base/text.h"
 #include "tests/support/temp_dir.h"
 
 namespace zantor {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/job_list.h"
-#include "platform/errors.h"
-#include "platform/file_io.h"
+#include "base/errors.h"
+#include "base/file_io.h"
 #include "tests/support/temp_dir.h"
 
 namespace zantor {

@@ -20,7 +20,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "platform/errors.h"
+#include "base/errors.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/application.h"
 

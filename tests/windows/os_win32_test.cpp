@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/job_list.h"
-#include "platform/bregexp.h"
+#include "base/bregexp.h"
 #include "platform/os.h"
 #include "tests/support/temp_dir.h"
 #include "tests/windows/windows_support.h"

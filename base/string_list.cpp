@@ -1,11 +1,11 @@
-#include "platform/string_list.h"
+#include "base/string_list.h"
 
 #include <cstring>
 #include <cwchar>
 #include <cwctype>
 
-#include "platform/errors.h"
-#include "platform/file_io.h"
+#include "base/errors.h"
+#include "base/file_io.h"
 
 #ifdef _WIN32
 #include <windows.h>

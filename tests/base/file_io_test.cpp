@@ -1,4 +1,4 @@
-#include "platform/file_io.h"
+#include "base/file_io.h"
 
 #include <gtest/gtest.h>
 #ifndef _WIN32
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/errors.h"
+#include "base/errors.h"
 #include "tests/support/temp_dir.h"
 #ifndef _WIN32
 #include "tests/support/file_size_limit.h"

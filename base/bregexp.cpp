@@ -1,4 +1,4 @@
-#include "platform/bregexp.h"
+#include "base/bregexp.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>

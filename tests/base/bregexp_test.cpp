@@ -1,4 +1,4 @@
-#include "platform/bregexp.h"
+#include "base/bregexp.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/string_list.h"
+#include "base/string_list.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/errors.h"
+#include "base/errors.h"
 #include "tests/support/temp_dir.h"
 
 namespace zantor {

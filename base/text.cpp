@@ -1,11 +1,11 @@
-#include "platform/text.h"
+#include "base/text.h"
 
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstring>
 
-#include "platform/errors.h"
+#include "base/errors.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -1,4 +1,4 @@
-#include "platform/file_io.h"
+#include "base/file_io.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/errors.h"
-#include "platform/text.h"
+#include "base/errors.h"
+#include "base/text.h"
 
 #ifdef _WIN32
 #include <windows.h>

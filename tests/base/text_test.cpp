@@ -1,10 +1,10 @@
-#include "platform/text.h"
+#include "base/text.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "platform/errors.h"
+#include "base/errors.h"
 
 namespace zantor {
 namespace {
