@@ -17,10 +17,20 @@ std::string ReadFileBytes(const std::string& path);
 /// folder, which Commit() renames over the destination. A writer destroyed
 /// without Commit() (a failure part way, an exception) removes its
 /// temporary file and leaves the destination untouched.
+///
+/// The replacement keeps what the user made of the destination, as opening
+/// it for writing would: a symbolic link is followed to its final target
+/// (a dangling link's target is created) and stays a link; an existing file
+/// that the user may not write is refused; the new file gets the old one's
+/// permissions and, where the process may, its owner and group. A file with
+/// several hard links is replaced under this one name only: the other names
+/// keep the old content.
 class AtomicFileWriter {
  public:
-  /// Creates the temporary file. Raises EFCreateError naming the
-  /// destination when its folder cannot take a new file.
+  /// Creates the temporary file beside the destination's final target.
+  /// Raises EFCreateError naming the destination when the target is an
+  /// existing file the user may not write, when its links loop, or when its
+  /// folder cannot take a new file.
   explicit AtomicFileWriter(std::string destination);
   ~AtomicFileWriter();
   AtomicFileWriter(const AtomicFileWriter&) = delete;
@@ -41,6 +51,8 @@ class AtomicFileWriter {
   void Discard() noexcept;
 
   std::string destination_;
+  // The file that is replaced: the destination with its links followed.
+  std::string target_;
   std::string temporary_path_;
   std::string buffer_;
   struct Handle;
@@ -49,7 +61,8 @@ class AtomicFileWriter {
 };
 
 /// Writes `bytes` to `destination` atomically (see AtomicFileWriter).
-void WriteFileAtomically(const std::string& destination, std::string_view bytes);
+void WriteFileAtomically(const std::string& destination,
+                         std::string_view bytes);
 
 /// One entry of a folder listing.
 struct FolderEntry {

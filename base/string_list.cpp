@@ -1,15 +1,9 @@
 #include "base/string_list.h"
 
 #include <cstring>
-#include <cwchar>
-#include <cwctype>
 
 #include "base/errors.h"
 #include "base/file_io.h"
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
 
 namespace zantor {
 
@@ -72,46 +66,10 @@ std::string TStringList::Values(std::string_view name) const {
   return {};
 }
 
-#ifdef _WIN32
-
-bool SameTextLocale(std::string_view a, std::string_view b) {
-  if (a.size() > 0x7fffffff || b.size() > 0x7fffffff) return false;
-  return CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.data(),
-                        static_cast<int>(a.size()), b.data(),
-                        static_cast<int>(b.size())) == CSTR_EQUAL;
-}
-
-#else
-
-namespace {
-
-// Decodes `s` by the locale's character set into folded wide characters;
-// a byte that does not decode stands for itself.
-std::wstring Folded(std::string_view s) {
-  std::wstring out;
-  std::mbstate_t state{};
-  size_t i = 0;
-  while (i < s.size()) {
-    wchar_t wc = 0;
-    size_t n = std::mbrtowc(&wc, s.data() + i, s.size() - i, &state);
-    if (n == static_cast<size_t>(-1) || n == static_cast<size_t>(-2) ||
-        n == 0) {
-      state = std::mbstate_t{};
-      wc = static_cast<wchar_t>(0xDC00 | static_cast<unsigned char>(s[i]));
-      n = 1;
-    }
-    out.push_back(static_cast<wchar_t>(std::towlower(static_cast<wint_t>(wc))));
-    i += n;
-  }
-  return out;
-}
-
-}  // namespace
-
-bool SameTextLocale(std::string_view a, std::string_view b) {
-  return Folded(a) == Folded(b);
-}
-
-#endif
-
 }  // namespace zantor
+
+#ifdef _WIN32
+#include "base/win32/string_list.inc"
+#else
+#include "base/posix/string_list.inc"
+#endif

@@ -7,12 +7,6 @@
 
 #include "base/errors.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <langinfo.h>
-#endif
-
 namespace zantor {
 namespace {
 
@@ -34,21 +28,6 @@ const RangeCodePage kSingleByte(1, 0, 1, 0);
 const RangeCodePage kCp932(0x81, 0x9F, 0xE0, 0xFC);
 // GBK (936), Unified Hangul (949) and Big5 (950) lead with 0x81..0xFE.
 const RangeCodePage kCjkWide(0x81, 0xFE, 1, 0);
-
-#ifdef _WIN32
-class WindowsAnsiCodePage final : public CodePage {
- public:
-  WindowsAnsiCodePage() {
-    for (int b = 0; b < 256; ++b) {
-      lead_[b] = IsDBCSLeadByteEx(CP_ACP, static_cast<BYTE>(b)) != 0;
-    }
-  }
-  bool IsLeadByte(unsigned char b) const override { return lead_[b]; }
-
- private:
-  std::array<bool, 256> lead_{};
-};
-#endif
 
 std::string Upper(std::string_view s) {
   std::string out(s);
@@ -97,16 +76,6 @@ const CodePage& CodePage::ByName(std::string_view name) {
     return kCjkWide;
   }
   return kSingleByte;
-}
-
-const CodePage& CodePage::System() {
-#ifdef _WIN32
-  static const WindowsAnsiCodePage system;
-  return system;
-#else
-  static const CodePage& system = ByName(nl_langinfo(CODESET));
-  return system;
-#endif
 }
 
 bool CodePage::IsComplete(std::string_view text) const {
@@ -200,3 +169,9 @@ int32_t StrToInt(std::string_view text) {
 }
 
 }  // namespace zantor
+
+#ifdef _WIN32
+#include "base/win32/text.inc"
+#else
+#include "base/posix/text.inc"
+#endif

@@ -34,7 +34,8 @@ TEST_F(AtomicFileWriterTest, ReplacesTheWholeFileAndLeavesNoTemporary) {
 
 TEST_F(AtomicFileWriterTest, LargeWritesArriveWhole) {
   std::string big(300000, 'x');
-  for (size_t i = 0; i < big.size(); i += 7) big[i] = static_cast<char>('a' + i % 26);
+  for (size_t i = 0; i < big.size(); i += 7)
+    big[i] = static_cast<char>('a' + i % 26);
   AtomicFileWriter writer(dir / "big");
   writer.Write("head");
   writer.Write(big);
@@ -70,7 +71,8 @@ TEST_F(AtomicFileWriterTest, MissingFolderNamesTheDestination) {
     AtomicFileWriter writer(path);
     FAIL() << "created a file in a missing folder";
   } catch (const EFCreateError& error) {
-    EXPECT_NE(std::string(error.what()).find("\"" + path + "\""), std::string::npos);
+    EXPECT_NE(std::string(error.what()).find("\"" + path + "\""),
+              std::string::npos);
   }
 }
 
@@ -83,13 +85,88 @@ TEST_F(AtomicFileWriterTest, WriteFailureHalfWayKeepsTheOldFile) {
     try {
       WriteFileAtomically(dir / "a.jobs", std::string(500000, 'x'));
     } catch (const EInOutError& error) {
-      return std::string(error.what()).find(dir / "a.jobs") != std::string::npos ? 42 : 2;
+      return std::string(error.what()).find(dir / "a.jobs") != std::string::npos
+                 ? 42
+                 : 2;
     }
     return 0;
   });
   EXPECT_EQ(status, 42) << "the write error must name the destination";
   EXPECT_EQ(ReadBytes(dir / "a.jobs"), "precious");
   EXPECT_EQ(FolderNames(dir.path()), std::vector<std::string>{"a.jobs"});
+}
+#endif
+
+#ifndef _WIN32  // POSIX only: symbolic links
+// A link is followed to its final target, as opening it for writing would:
+// the target gets the new bytes, the link stays a link, and the temporary
+// file stood beside the target.
+TEST_F(AtomicFileWriterTest, ReplacesTheTargetOfSymbolicLinks) {
+  ASSERT_EQ(mkdir((dir / "queue").c_str(), 0755), 0);
+  struct Case {
+    const char* what;
+    const char* link;       // made in dir
+    const char* points_to;  // the link's text
+    const char* target;     // the file that must get the bytes, in dir
+    bool target_exists;
+  } cases[] = {
+      {"absolute link", "abs.jobs", nullptr, "queue/today.jobs", true},
+      {"relative link", "rel.jobs", "queue/rel-target.jobs",
+       "queue/rel-target.jobs", true},
+      {"link to a link", "chain.jobs", "abs.jobs", "queue/today.jobs", true},
+      {"dangling link", "dangling.jobs", "queue/new.jobs", "queue/new.jobs",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string target = dir / c.target;
+    if (c.target_exists) WriteBytes(target, "old list");
+    const std::string points_to =
+        c.points_to ? std::string(c.points_to) : target;
+    ASSERT_EQ(symlink(points_to.c_str(), (dir / c.link).c_str()), 0);
+    WriteFileAtomically(dir / c.link, "new list");
+    EXPECT_EQ(ReadBytes(target), "new list");
+    struct stat st {};
+    ASSERT_EQ(lstat((dir / c.link).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link was replaced by a file";
+    std::vector<std::string> names = FolderNames(dir / "queue");
+    EXPECT_EQ(std::count_if(names.begin(), names.end(),
+                            [](const std::string& n) {
+                              return n.find(".jobs.") != std::string::npos;
+                            }),
+              0)
+        << "a temporary file was left";
+  }
+}
+
+TEST_F(AtomicFileWriterTest, LinkLoopIsAnErrorNamingThePath) {
+  ASSERT_EQ(symlink("b.jobs", (dir / "a.jobs").c_str()), 0);
+  ASSERT_EQ(symlink("a.jobs", (dir / "b.jobs").c_str()), 0);
+  try {
+    WriteFileAtomically(dir / "a.jobs", "new");
+    FAIL() << "wrote through a link loop";
+  } catch (const EFCreateError& error) {
+    EXPECT_NE(std::string(error.what()).find("\"" + (dir / "a.jobs") + "\""),
+              std::string::npos)
+        << error.what();
+  }
+  std::vector<std::string> names = FolderNames(dir.path());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"a.jobs", "b.jobs"}));
+}
+
+// Root may write anything, so the owner and group of a file that root
+// replaces are the only ones it can keep for another user.
+TEST_F(AtomicFileWriterTest, KeepsTheOwnerAndGroupWhereTheProcessMay) {
+  WriteBytes(dir / "a.jobs", "old");
+  if (geteuid() != 0)
+    GTEST_SKIP() << "only root may give a file to another user";
+  ASSERT_EQ(chown((dir / "a.jobs").c_str(), 65534, 65534), 0);
+  WriteFileAtomically(dir / "a.jobs", "new");
+  struct stat st {};
+  ASSERT_EQ(stat((dir / "a.jobs").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 65534u);
+  EXPECT_EQ(st.st_gid, 65534u);
 }
 #endif
 
