@@ -1,0 +1,70 @@
+#pragma once
+// The encoder's code page when it runs under Wine: Wine gives Windows
+// programs an ANSI code page derived from the locale, and the encoder reads
+// its job list in that code page, not in the locale's own encoding (UTF-8
+// nearly always). Values on their way into a job list are converted here.
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "base/errors.h"
+
+namespace zantor {
+
+/// Code page 65001: UTF-8, which Windows gives the languages it writes in
+/// Unicode only. Text for it needs no conversion.
+inline constexpr int kUtf8CodePage = 65001;
+
+/// The ANSI code page that Wine gives Windows programs for a locale name as
+/// the C library reports it ("ja_JP.UTF-8", "sr_RS@latin", "C"): decided by
+/// the language (and, for Chinese, Serbian, Azeri and Uzbek, the territory
+/// or script; the character set never counts); kUtf8CodePage for the
+/// languages that Windows writes in Unicode only; 1252 for "C", "POSIX",
+/// an empty name and every name that Wine does not know.
+int AnsiCodePageForLocale(std::string_view locale_name);
+
+/// The ANSI code page that Wine gives the programs it starts from this
+/// process's environment: that of the character-type locale (LC_ALL, else
+/// LC_CTYPE, else LANG, where the C library could load it); where that is
+/// the plain C locale, that of LC_ALL as it is written.
+int EncoderCodePageFromLocale();
+
+/// The name of the running process's character-type locale and its
+/// character set, as the C library has set them from the environment
+/// (LC_ALL, else LC_CTYPE, else LANG).
+std::string CurrentLocaleName();
+std::string CurrentLocaleCharset();
+
+/// A character that has no place in the target code page.
+class ECodePageError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+/// Converts values from a character set (the locale's) into a Windows code
+/// page.
+class CodePageConverter {
+ public:
+  /// Raises Exception when the system cannot convert between the two.
+  CodePageConverter(std::string_view from_charset, int to_code_page);
+  ~CodePageConverter();
+  CodePageConverter(const CodePageConverter&) = delete;
+  CodePageConverter& operator=(const CodePageConverter&) = delete;
+
+  /// `text` in the target code page. Every character that is valid in the
+  /// source character set is converted; bytes that are not valid there pass
+  /// unchanged (they are some other encoding's already), and so does ASCII.
+  /// Raises ECodePageError naming `text` and the code page when a valid
+  /// character has no place in the code page.
+  std::string Convert(std::string_view text) const;
+
+  int code_page() const { return code_page_; }
+
+ private:
+  struct Impl;
+  int code_page_;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace zantor

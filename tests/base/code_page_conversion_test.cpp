@@ -1,0 +1,132 @@
+// The encoder's code page under Wine: which code page a locale gives, and
+// how values on their way into a job list are converted to it.
+
+#include "base/code_page_conversion.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace zantor {
+namespace {
+
+TEST(AnsiCodePageForLocaleTest, FollowsTheLanguageOfTheLocale) {
+  struct Case {
+    const char* locale;
+    int code_page;
+  } cases[] = {
+      // As Wine 8 answers GetACP() for these locales.
+      {"ja_JP.UTF-8", 932},
+      {"ja_JP.eucJP", 932},
+      {"ja", 932},
+      {"JA_jp.UTF-8", 932},
+      {"zh_CN.UTF-8", 936},
+      {"zh_SG.UTF-8", 936},
+      {"zh", 936},
+      {"zh_TW.UTF-8", 950},
+      {"zh_HK.UTF-8", 950},
+      {"ko_KR.EUC-KR", 949},
+      {"th_TH.TIS-620", 874},
+      {"cs_CZ.UTF-8", 1250},
+      {"pl_PL.ISO-8859-2", 1250},
+      {"sr_RS.UTF-8@latin", 1250},
+      {"sr", 1250},
+      {"sr_RS@cyrillic", 1251},
+      {"sr_RS.UTF-8", 1252},
+      {"ru_RU.KOI8-R", 1251},
+      {"uk_UA.UTF-8", 1251},
+      {"tt_RU@iqtelif", 1251},
+      {"uz_UZ@cyrillic", 1251},
+      {"uz_UZ", 1252},
+      {"az_AZ", 1252},
+      {"az_AZ@latin", 1254},
+      {"be_BY@latin", 1252},
+      {"bs_BA", 1252},
+      {"en_US.UTF-8", 1252},
+      {"de_DE@euro", 1252},
+      {"ca_ES@valencia", 1252},
+      {"el_GR.UTF-8", 1253},
+      {"tr_TR.UTF-8", 1254},
+      {"he_IL.UTF-8", 1255},
+      {"yi_US", 1252},
+      {"ar_EG.UTF-8", 1256},
+      {"fa_IR.UTF-8", 1256},
+      {"ug_CN", 1256},
+      {"et_EE.UTF-8", 1257},
+      {"lt_LT.UTF-8", 1257},
+      {"vi_VN.UTF-8", 1258},
+      {"hi_IN.UTF-8", 65001},
+      {"ka_GE.UTF-8", 65001},
+      {"kk_KZ.UTF-8", 65001},
+      {"ps_AF", 65001},
+      {"xx_YY.UTF-8", 1252},
+      {"C", 1252},
+      {"POSIX", 1252},
+      {"C.UTF-8", 1252},
+      {"", 1252},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(AnsiCodePageForLocale(c.locale), c.code_page) << c.locale;
+  }
+}
+
+TEST(CodePageConverterTest, ConvertsCharactersAndKeepsWhatIsNoCharacter) {
+  struct Case {
+    const char* what;
+    int code_page;
+    std::string utf8;
+    std::string expected;
+  } cases[] = {
+      {"ASCII stays", 1252, "D:\\cap\\a b.mpg", "D:\\cap\\a b.mpg"},
+      {"Latin-1 letter", 1252, "/home/me/caf\xC3\xA9.mpg",
+       "/home/me/caf\xE9.mpg"},
+      {"kanji and a circled digit", 932,
+       "/v/\xE5\x8B\x95\xE7\x94\xBB \xE2\x91\xA0.mpg",
+       "/v/\x93\xae\x89\xe6 \x87\x40.mpg"},
+      {"a second byte that is a backslash", 932, "D:\\\xE8\xA1\xA8\\a.avi",
+       "D:\\\x95\x5C\\a.avi"},
+      {"bytes that are no UTF-8 pass unchanged", 1252,
+       "/old/\x93\xae\x89\xe6.mpg", "/old/\x93\xae\x89\xe6.mpg"},
+      {"an invalid byte between characters", 1252, "\xC3\xA9\xFF\xC3\xA9",
+       "\xE9\xFF\xE9"},
+      {"a sequence cut at the end", 1252, "a\xE5\x8B", "a\xE5\x8B"},
+      {"UTF-8 for a Unicode-only language", 65001, "\xE0\xA4\xB9\xFF.mpg",
+       "\xE0\xA4\xB9\xFF.mpg"},
+      {"Cyrillic", 1251, "\xD0\xB2\xD0\xB8\xD0\xB4\xD0\xB5\xD0\xBE",
+       "\xE2\xE8\xE4\xE5\xEE"},
+  };
+  for (const Case& c : cases) {
+    CodePageConverter converter("UTF-8", c.code_page);
+    EXPECT_EQ(converter.Convert(c.utf8), c.expected) << c.what;
+  }
+}
+
+TEST(CodePageConverterTest, CharacterOutsideTheCodePageIsRefusedByName) {
+  struct Case {
+    int code_page;
+    std::string utf8;
+  } cases[] = {
+      {1252, "/home/me/\xE5\x8B\x95\xE7\x94\xBB.mpg"},  // Japanese in Western
+      {932, "/home/me/\xD0\xB8\xCC\x81.mpg"},           // a combining accent
+      {1251, "caf\xC3\xA9"},                            // é in Cyrillic
+  };
+  for (const Case& c : cases) {
+    CodePageConverter converter("UTF-8", c.code_page);
+    try {
+      converter.Convert(c.utf8);
+      ADD_FAILURE() << c.utf8 << " was converted to " << c.code_page;
+    } catch (const ECodePageError& error) {
+      EXPECT_EQ(std::string(error.what()),
+                "\"" + c.utf8 +
+                    "\" cannot be written in the encoder's code page " +
+                    std::to_string(c.code_page));
+    }
+  }
+}
+
+TEST(CodePageConverterTest, UnknownCodePageIsAnError) {
+  EXPECT_THROW(CodePageConverter("UTF-8", 12345), Exception);
+}
+
+}  // namespace
+}  // namespace zantor
