@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "core/job_list.h"
 #include "base/file_io.h"
+#include "core/job_list.h"
 
 namespace {
 

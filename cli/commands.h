@@ -28,28 +28,32 @@ struct Io {
 /// What a chosen sub-command runs.
 using Action = std::function<int(Io&)>;
 
-/// The options that make-jobs and run share: the six inputs of a job list
+/// The options that make-jobs and run share: the six inputs of a job list,
+/// which the options fill in place, where further input paths come from,
 /// and the job folder.
 struct JobOptions {
-  std::string template_name;
-  std::string output_dir;
-  std::string prefix;
-  std::string start_number = "1";
-  std::string names = "numbered";
-  std::string job_dir;
+  JobListInputs inputs;
+  /// A file of further input paths, one a line ("-" for standard input);
+  /// empty for none.
   std::string inputs_from;
-  std::vector<std::string> inputs;
+  /// --jobdir as given; empty for the job folder beside the program.
+  std::string job_dir;
 };
 
 /// Adds the shared job options to `command`.
 void AddJobOptions(CLI::App& command, JobOptions& options);
 
-/// Gathers the inputs (the arguments, then --inputs-from) and makes the
-/// window's three checks. Returns kExitOk with `inputs` filled, or the exit
-/// status after writing the check's text to `io.err`.
-int PrepareJobInputs(const JobOptions& options, Io& io, JobListInputs& inputs);
+/// Adds --jobdir, the template folder, to `command`.
+void AddJobDirOption(CLI::App& command, std::string& job_dir);
 
-/// The job folder: --jobdir when given, else the one beside the executable.
+/// Appends the paths of --inputs-from to the inputs and makes the window's
+/// three checks. Returns kExitOk with `options.inputs` complete; kExitUsage
+/// after writing the failed check's text to `io.err`; kExitFailed after
+/// writing the reason when the --inputs-from file cannot be read.
+int GatherJobInputs(JobOptions& options, Io& io);
+
+/// The job folder: --jobdir when given (a final separator added where it
+/// has none), else the one beside the executable.
 std::string JobDirFor(const std::string& option);
 
 void AddMakeJobs(CLI::App& app, Action& action);

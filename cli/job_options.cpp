@@ -1,81 +1,92 @@
 #include <iostream>
 #include <iterator>
+#include <optional>
+#include <string_view>
 
-#include "cli/commands.h"
-#include "core/locations.h"
 #include "base/file_io.h"
-#include "platform/os.h"
 #include "base/string_list.h"
 #include "base/text.h"
+#include "cli/commands.h"
+#include "core/command_rules.h"
+#include "core/locations.h"
+#include "platform/os.h"
 
 namespace zantor::cli {
 
+namespace {
+
+constexpr char kNumberedNames[] = "numbered";
+constexpr char kInputNames[] = "input";
+
+// The lines of the --inputs-from file or of standard input; nullopt after
+// writing the reason when the file cannot be read.
+std::optional<std::string> InputsFromBytes(const std::string& source, Io& io) {
+  if (source == "-") {
+    return std::string(std::istreambuf_iterator<char>(io.in),
+                       std::istreambuf_iterator<char>());
+  }
+  try {
+    return ReadFileBytes(source);
+  } catch (const std::exception& error) {
+    io.err << error.what() << "\n";
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
+void AddJobDirOption(CLI::App& command, std::string& job_dir) {
+  command.add_option(
+      "--jobdir", job_dir,
+      "template folder (default: the job folder beside the program)");
+}
+
 void AddJobOptions(CLI::App& command, JobOptions& options) {
+  JobListInputs& inputs = options.inputs;
   command
-      .add_option("-t,--template", options.template_name,
+      .add_option("-t,--template", inputs.template_name,
                   "template entry, a name relative to the job folder")
       ->required();
   command
-      .add_option("-d,--outdir", options.output_dir,
+      .add_option("-d,--outdir", inputs.output_dir,
                   "output folder, as the job list shall name it")
       ->required();
-  command.add_option("-p,--prefix", options.prefix,
+  command.add_option("-p,--prefix", inputs.prefix,
                      "start of every output name");
   command
-      .add_option("-s,--start", options.start_number, "number of the first job")
+      .add_option("-s,--start", inputs.start_number, "number of the first job")
       ->capture_default_str();
   command
-      .add_option(
-          "--names", options.names,
+      .add_option_function<std::string>(
+          "--names",
+          [&inputs](const std::string& names) {
+            inputs.sequence = names == kNumberedNames;
+          },
           "numbered: prefix, job number and .avi; input: prefix and the "
           "input's file name")
-      ->check(CLI::IsMember({"numbered", "input"}))
-      ->capture_default_str();
-  command.add_option(
-      "--jobdir", options.job_dir,
-      "template folder (default: the job folder beside the program)");
+      ->check(CLI::IsMember({kNumberedNames, kInputNames}))
+      ->default_str(kNumberedNames);
+  AddJobDirOption(command, options.job_dir);
   command.add_option(
       "--inputs-from", options.inputs_from,
       "read further input paths from FILE, one a line (- for standard input)");
-  command.add_option("inputs", options.inputs, "input files, in job order");
+  command.add_option("inputs", inputs.input_paths, "input files, in job order");
 }
 
-int PrepareJobInputs(const JobOptions& options, Io& io, JobListInputs& inputs) {
-  inputs.template_name = options.template_name;
-  inputs.output_dir = options.output_dir;
-  inputs.prefix = options.prefix;
-  inputs.start_number = options.start_number;
-  inputs.sequence = options.names == "numbered";
-  inputs.input_paths = options.inputs;
+int GatherJobInputs(JobOptions& options, Io& io) {
   if (!options.inputs_from.empty()) {
-    std::string bytes;
-    if (options.inputs_from == "-") {
-      bytes.assign(std::istreambuf_iterator<char>(io.in),
-                   std::istreambuf_iterator<char>());
-    } else {
-      try {
-        bytes = ReadFileBytes(options.inputs_from);
-      } catch (const std::exception& error) {
-        io.err << error.what() << "\n";
-        return kExitFailed;
-      }
-    }
+    const std::optional<std::string> bytes =
+        InputsFromBytes(options.inputs_from, io);
+    if (!bytes) return kExitFailed;
     TStringList lines;
-    lines.SetText(bytes);
+    lines.SetText(*bytes);
     for (const std::string& line : lines.Lines()) {
-      if (!line.empty()) inputs.input_paths.push_back(line);
+      if (!line.empty()) options.inputs.input_paths.push_back(line);
     }
   }
-  const char* failed_check = nullptr;
-  if (inputs.template_name.empty()) {
-    failed_check = "select template";
-  } else if (inputs.output_dir.empty()) {
-    failed_check = "output dir is blank";
-  } else if (inputs.input_paths.empty()) {
-    failed_check = "no files";
-  }
-  if (failed_check) {
-    io.err << failed_check << "\n";
+  if (const std::optional<std::string_view> failed =
+          FailedCheck(options.inputs)) {
+    io.err << *failed << "\n";
     return kExitUsage;
   }
   return kExitOk;

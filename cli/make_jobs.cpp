@@ -1,9 +1,9 @@
 #include <memory>
 #include <ostream>
 
+#include "base/bregexp.h"
 #include "cli/commands.h"
 #include "core/job_list.h"
-#include "base/bregexp.h"
 
 namespace zantor::cli {
 
@@ -17,13 +17,12 @@ void AddMakeJobs(CLI::App& app, Action& action) {
       ->required();
   command->callback([&action, options, output] {
     action = [options, output](Io& io) {
-      JobListInputs inputs;
-      if (int status = PrepareJobInputs(*options, io, inputs);
-          status != kExitOk) {
+      if (int status = GatherJobInputs(*options, io); status != kExitOk) {
         return status;
       }
       TBRegExp regexp;
-      MakeJobList(*output, JobDirFor(options->job_dir), inputs, regexp);
+      MakeJobList(*output, JobDirFor(options->job_dir), options->inputs,
+                  regexp);
       return kExitOk;
     };
   });

@@ -5,10 +5,9 @@
 #include <ostream>
 #include <thread>
 
-#include "core/batch_run.h"
-#include "core/job_list.h"
-#include "core/locations.h"
 #include "base/bregexp.h"
+#include "core/batch_run.h"
+#include "core/command_rules.h"
 
 namespace zantor::cli {
 namespace {
@@ -18,11 +17,14 @@ constexpr int kSoundWaitMs = 10000;
 
 }  // namespace
 
-int WatchEncoder(const std::string& command_line, const std::string& sound_path,
-                 int interval_ms, RunServices& services, Io& io) {
+int RunEncoder(const JobListInputs& inputs, const Locations& locations,
+               const TStringList& settings, EncoderHost host, int interval_ms,
+               RunServices& services, Io& io) {
   BatchRun run(services.launcher, services.titles);
+  TBRegExp regexp;
+  std::string command_line;
   try {
-    run.Start(command_line);
+    command_line = StartRun(inputs, locations, settings, host, regexp, run);
   } catch (const EStartError& error) {
     io.err << error.what() << "\n";
     return kExitFailed;
@@ -31,10 +33,10 @@ int WatchEncoder(const std::string& command_line, const std::string& sound_path,
   while (true) {
     services.wait(interval_ms);
     if (!run.EncoderBusy()) break;
-    io.out << "wait." << std::endl;
+    io.out << kWaitText << std::endl;
   }
-  io.out << "complete." << std::endl;
-  services.sound.PlayAsync(sound_path);
+  io.out << kCompleteText << std::endl;
+  services.sound.PlayAsync(CompletionSoundPath(locations.app_dir, settings));
   // The program ends next, which would cut the sound off.
   services.sound.WaitUntilPlayed(kSoundWaitMs);
   return kExitOk;
@@ -55,19 +57,12 @@ void AddRun(CLI::App& app, Action& action) {
       ->group("");
   command->callback([&action, options, interval_ms] {
     action = [options, interval_ms](Io& io) {
-      JobListInputs inputs;
-      if (int status = PrepareJobInputs(*options, io, inputs);
-          status != kExitOk) {
+      if (int status = GatherJobInputs(*options, io); status != kExitOk) {
         return status;
       }
       Locations locations = LocationsFor(ExecutablePath());
-      TStringList settings = LoadSettings(locations.app_dir);
-      std::string work_file = locations.app_dir + std::string(kWorkFileName);
-      TBRegExp regexp;
-      MakeJobList(work_file, JobDirFor(options->job_dir), inputs, regexp);
-
-      std::string command_line =
-          EncoderCommandLine(settings.Values("vdmdir"), EncoderPath(work_file));
+      const TStringList settings = LoadSettings(locations.app_dir);
+      locations.job_dir = JobDirFor(options->job_dir);
       std::unique_ptr<Launcher> launcher = MakeSystemLauncher();
       std::unique_ptr<WindowTitles> titles = MakeSystemWindowTitles();
       std::unique_ptr<SoundPlayer> sound = MakeSystemSoundPlayer();
@@ -75,9 +70,8 @@ void AddRun(CLI::App& app, Action& action) {
                              std::this_thread::sleep_for(
                                  std::chrono::milliseconds(milliseconds));
                            }};
-      return WatchEncoder(command_line,
-                          locations.app_dir + settings.Values("endwav"),
-                          *interval_ms, services, io);
+      return RunEncoder(options->inputs, locations, settings, kBuildHost,
+                        *interval_ms, services, io);
     };
   });
 }

@@ -1,11 +1,15 @@
 #pragma once
-// The batch run of zantor-cli: the same start and completion watch as the
-// window's Run command and its timer, driven by a loop.
+// The batch run of zantor-cli: the window's Run command and the ticks of
+// its timer, driven by a loop.
 
 #include <functional>
 #include <string>
 
+#include "base/string_list.h"
 #include "cli/commands.h"
+#include "core/encoder_command.h"
+#include "core/job_list.h"
+#include "core/locations.h"
 #include "platform/os.h"
 
 namespace zantor::cli {
@@ -20,13 +24,17 @@ struct RunServices {
   std::function<void(int milliseconds)> wait;
 };
 
-/// Starts the encoder with `command_line` and watches it: prints the
-/// command line, then "wait." at every tick while the encoder works, then
-/// "complete.", and plays `sound_path`. Returns kExitOk then. When the
-/// encoder cannot be started, writes the reason (naming the command line)
-/// to `io.err` and returns kExitFailed, having printed, watched and played
-/// nothing.
-int WatchEncoder(const std::string& command_line, const std::string& sound_path,
-                 int interval_ms, RunServices& services, Io& io);
+/// Runs the encoder as the window's Run does and waits for its end: writes
+/// the job list for `inputs` to the work file in `locations.app_dir`,
+/// starts the encoder of the setting vdmdir on it with the command line
+/// for `host` and prints that line, then "wait." at every tick (one every
+/// `interval_ms`) while the encoder works, then "complete.", and plays the
+/// completion sound. Returns kExitOk then. When the encoder cannot be
+/// started, writes the reason (naming the command line) to `io.err` and
+/// returns kExitFailed, having printed, watched and played nothing. Raises
+/// what MakeJobList raises, before anything is started.
+int RunEncoder(const JobListInputs& inputs, const Locations& locations,
+               const TStringList& settings, EncoderHost host, int interval_ms,
+               RunServices& services, Io& io);
 
 }  // namespace zantor::cli

@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "base/bregexp.h"
+#include "base/errors.h"
 #include "cli/commands.h"
 #include "core/template_catalogue.h"
 #include "core/template_import.h"
-#include "base/bregexp.h"
-#include "base/errors.h"
 
 namespace zantor::cli {
 
@@ -16,9 +16,7 @@ void AddListTemplates(CLI::App& app, Action& action) {
   CLI::App* command = app.add_subcommand(
       "list-templates",
       "print the template catalogue, one entry a line, in catalogue order");
-  command->add_option(
-      "--jobdir", *job_dir,
-      "template folder (default: the job folder beside the program)");
+  AddJobDirOption(*command, *job_dir);
   command->callback([&action, job_dir] {
     action = [job_dir](Io& io) {
       std::vector<std::string> catalogue;
@@ -36,9 +34,7 @@ void AddImportTemplate(CLI::App& app, Action& action) {
       app.add_subcommand("import-template",
                          "turn a job list that the encoder saved into a "
                          "template and print its entry");
-  command->add_option(
-      "--jobdir", *job_dir,
-      "template folder (default: the job folder beside the program)");
+  AddJobDirOption(*command, *job_dir);
   command->add_option("source", *source, "the saved job list")->required();
   command->callback([&action, job_dir, source] {
     action = [job_dir, source](Io& io) {

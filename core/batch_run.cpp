@@ -6,40 +6,6 @@
 
 namespace zantor {
 
-namespace {
-
-bool HasBlank(std::string_view text) {
-  return text.find_first_of(" \t") != std::string_view::npos;
-}
-
-std::string Quoted(std::string_view text) {
-  return "\"" + std::string(text) + "\"";
-}
-
-}  // namespace
-
-std::string EncoderCommandLine(std::string_view vdmdir,
-                               std::string_view work_file) {
-  // Unquoted, a blank would end the program's path early: the system would
-  // look for "C:\Program.exe" before the encoder under "C:\Program Files".
-  std::string program = std::string(vdmdir) + "\\VirtualDubMod.exe";
-  std::string line = HasBlank(program) ? Quoted(program) : program;
-  line += " /s";
-  line += HasBlank(work_file) ? Quoted(work_file) : std::string(work_file);
-  line += " /c /x /r";
-  return line;
-}
-
-std::string EncoderPath(std::string_view path) {
-#ifdef _WIN32
-  return std::string(path);
-#else
-  std::string wine_path = "Z:" + std::string(path);
-  std::replace(wine_path.begin(), wine_path.end(), '/', '\\');
-  return wine_path;
-#endif
-}
-
 bool AnyEncoderWindow(const std::vector<std::string>& titles) {
   return std::any_of(
       titles.begin(), titles.end(), [](const std::string& title) {

@@ -1,7 +1,8 @@
 #pragma once
 // The batch run: starting the encoder on a job list and watching for its
 // end. One piece of logic that the window's timer and the command line's
-// loop both drive, tick by tick.
+// loop both drive, tick by tick. The command line itself is built in
+// core/encoder_command.h, the run's steps in core/command_rules.h.
 
 #include <cstddef>
 #include <string>
@@ -19,18 +20,6 @@ inline constexpr int kWatchIntervalMs = 3000;
 /// How much of a title the watch reads: the encoder's word counts only
 /// when it lies wholly within the first 255 bytes.
 inline constexpr size_t kTitleBytesSeen = 255;
-
-/// The command line that starts the encoder on `work_file`: `vdmdir`,
-/// "\VirtualDubMod.exe /s", the work file's path, " /c /x /r". A program
-/// path that holds a blank is put in double quotes, and so is a work file
-/// path that holds a blank (as /s"path"); without blanks nothing is quoted.
-std::string EncoderCommandLine(std::string_view vdmdir,
-                               std::string_view work_file);
-
-/// The path by which the encoder reaches `path`, an absolute path: on
-/// Windows the path itself; elsewhere, where the encoder runs under Wine,
-/// "Z:" followed by the path with "\" separators.
-std::string EncoderPath(std::string_view path);
 
 /// Whether any of `titles` contains the encoder's word (case-sensitive,
 /// within its first kTitleBytesSeen bytes); false for no titles.

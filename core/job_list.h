@@ -1,6 +1,6 @@
 #pragma once
 // The job-list generator: fills one job template once per input file and
-// writes the encoder's job list.
+// writes the encoder's job list. The filling itself is in placeholders.h.
 //
 // The job list is: "// $numjobs " and the last job number, then every job
 // (the template's lines with the five placeholders filled, each line ended
@@ -9,7 +9,6 @@
 // exactly as it was.
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "base/bregexp.h"
@@ -44,24 +43,5 @@ struct JobListInputs {
 void MakeJobList(const std::string& destination, const std::string& job_dir,
                  const JobListInputs& inputs, TBRegExp& regexp,
                  const CodePage& code_page = CodePage::System());
-
-/// Replaces every occurrence of `placeholder` in `text` by `value`, always
-/// taking the leftmost occurrence next and searching again, so that an
-/// occurrence that a value forms with the text around it, or with another
-/// inserted value, is replaced too. Where those steps would not end (a value
-/// that holds its own placeholder, or values that keep forming new
-/// occurrences), an occurrence made only of bytes that this call inserted
-/// is left alone instead, which makes every call end. An empty placeholder
-/// or text has no occurrence.
-void ReplaceAll(std::string& text, std::string_view placeholder,
-                std::string_view value,
-                const CodePage& code_page = CodePage::System());
-
-/// The five placeholders of a job template.
-inline constexpr std::string_view kOpenFile1 = "%openfile1%";
-inline constexpr std::string_view kSaveFile1 = "%savefile1%";
-inline constexpr std::string_view kOpenFile2 = "%openfile2%";
-inline constexpr std::string_view kSaveFile2 = "%savefile2%";
-inline constexpr std::string_view kCnt = "%cnt%";
 
 }  // namespace zantor

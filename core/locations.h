@@ -12,6 +12,11 @@ inline constexpr std::string_view kSettingsFileName = "zantor.ini";
 inline constexpr std::string_view kWorkFileName = "temp.jobs";
 inline constexpr std::string_view kJobFolderName = "job";
 
+/// The settings file's keys: the folder that holds the encoder, and the
+/// completion sound relative to the program's folder.
+inline constexpr std::string_view kVdmDirKey = "vdmdir";
+inline constexpr std::string_view kEndWavKey = "endwav";
+
 struct Locations {
   /// The executable's folder, ending with the folder separator.
   std::string app_dir;

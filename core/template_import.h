@@ -17,7 +17,7 @@ namespace zantor {
 /// source of fewer than six lines, EBRegExpError from the substitution and
 /// EFCreateError or EInOutError for a template that cannot be written; the
 /// template folder is then untouched.
-std::string ImportTemplate(const std::string& source, const std::string& job_folder,
-                           TBRegExp& regexp);
+std::string ImportTemplate(const std::string& source,
+                           const std::string& job_folder, TBRegExp& regexp);
 
 }  // namespace zantor

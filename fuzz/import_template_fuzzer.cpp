@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <string>
 
-#include "core/template_import.h"
-#include "fuzz/fuzz_support.h"
 #include "base/errors.h"
 #include "base/string_list.h"
+#include "core/template_import.h"
+#include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace zantor;

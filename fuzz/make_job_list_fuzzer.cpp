@@ -26,19 +26,17 @@
 #include <string_view>
 #include <vector>
 
-#include "core/job_list.h"
-#include "fuzz/fuzz_support.h"
 #include "base/bregexp.h"
 #include "base/errors.h"
 #include "base/string_list.h"
 #include "base/text.h"
+#include "core/job_list.h"
+#include "core/placeholders.h"
+#include "fuzz/fuzz_support.h"
 
 namespace {
 
 using namespace zantor;
-
-constexpr std::array<std::string_view, 5> kPlaceholders = {
-    kOpenFile1, kSaveFile1, kOpenFile2, kSaveFile2, kCnt};
 
 struct Case {
   JobListInputs inputs;
@@ -127,12 +125,13 @@ std::optional<std::string> Reference(const Case& c, int32_t start,
         c.inputs.output_dir + "\\" + c.inputs.prefix +
         (c.inputs.sequence ? number + ".avi"
                            : ExtractFileName(input, *c.code_page));
-    const std::array<std::string, 5> values = {
+    const std::array<std::string, kPlaceholders.size()> values = {
         input, output_name, ScriptForm(input, regexp),
         ScriptForm(output_name, regexp), number};
     std::string job = template_text;
     for (size_t slot = 0; slot < kPlaceholders.size(); ++slot) {
-      if (plain_values && values[slot].find(kPlaceholders[slot]) != std::string::npos)
+      if (plain_values &&
+          values[slot].find(kPlaceholders[slot]) != std::string::npos)
         return std::nullopt;
       if (!replace(job, kPlaceholders[slot], values[slot], *c.code_page))
         return std::nullopt;

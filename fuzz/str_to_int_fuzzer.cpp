@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "fuzz/fuzz_support.h"
 #include "base/errors.h"
 #include "base/text.h"
+#include "fuzz/fuzz_support.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "fuzz/fuzz_support.h"
 #include "base/string_list.h"
+#include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // Names are compared by the locale's rules: use a multi-byte one.

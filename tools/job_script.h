@@ -1,6 +1,7 @@
 #pragma once
-// How the stand-in encoders read a job list: each job's name, the file its
-// script opens and the file its save call writes.
+// How the stand-in encoders read their command line and a job list: the
+// job list after "/s", and each job's name, the file its script opens and
+// the file its save call writes.
 
 #include <string>
 #include <vector>
@@ -15,7 +16,8 @@ struct Job {
 
 // The string literal that follows `call` in `line` ("" when there is
 // none), its escapes undone: the script doubles every backslash.
-inline std::string LiteralAfter(const std::string& line, const std::string& call) {
+inline std::string LiteralAfter(const std::string& line,
+                                const std::string& call) {
   size_t at = line.find(call);
   if (at == std::string::npos) return "";
   size_t i = at + call.size();
@@ -54,7 +56,8 @@ inline std::vector<Job> ReadJobs(const std::string& text) {
       current.input = LiteralAfter(line, "VirtualDub.Open(");
     } else if (line.find("VirtualDub.SaveAVI(") != std::string::npos) {
       current.output = LiteralAfter(line, "VirtualDub.SaveAVI(");
-      if (current.name.empty()) current.name = "Job " + std::to_string(jobs.size() + 1);
+      if (current.name.empty())
+        current.name = "Job " + std::to_string(jobs.size() + 1);
       jobs.push_back(current);
       current = Job{};
     }
@@ -62,13 +65,15 @@ inline std::vector<Job> ReadJobs(const std::string& text) {
   return jobs;
 }
 
-// The job list named after "/s" on the command line, glued to it or as the
-// next argument; empty when there is none.
-inline std::string JobListArgument(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
+// The job list named after "/s" among `args`, a command line's arguments
+// as SplitCommandLine gives them (the program first): glued to the switch
+// or as the next argument; empty when there is none.
+inline std::string JobListArgument(const std::vector<std::string>& args) {
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string& arg = args[i];
     if (arg.size() >= 2 && arg[0] == '/' && (arg[1] == 's' || arg[1] == 'S')) {
-      return arg.size() > 2 ? arg.substr(2) : (i + 1 < argc ? argv[i + 1] : "");
+      if (arg.size() > 2) return arg.substr(2);
+      return i + 1 < args.size() ? args[i + 1] : "";
     }
   }
   return "";

@@ -28,23 +28,13 @@
 #include <thread>
 #include <vector>
 
+#include "base/command_line.h"
 #include "tools/job_script.h"
 
 namespace {
 
 using zantor::tools::Job;
 using zantor::tools::ReadJobs;
-
-
-std::string PosixPath(std::string path) {
-  if (path.size() >= 2 && (path[0] == 'Z' || path[0] == 'z') && path[1] == ':')
-    path.erase(0, 2);
-  for (char& c : path) {
-    if (c == '\\') c = '/';
-  }
-  return path;
-}
-
 
 int Milliseconds(const char* variable) {
   const char* value = std::getenv(variable);
@@ -116,12 +106,15 @@ bool CopyFile(const std::string& from, const std::string& to) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string job_list = zantor::tools::JobListArgument(argc, argv);
+  // The launcher has split the command line with SplitCommandLine already:
+  // these are its arguments.
+  std::string job_list = zantor::tools::JobListArgument(
+      std::vector<std::string>(argv, argv + argc));
   if (job_list.empty()) {
     std::cerr << "stand-in encoder: no job list after /s\n";
     return 2;
   }
-  std::ifstream file(PosixPath(job_list), std::ios::binary);
+  std::ifstream file(zantor::PosixProgramPath(job_list), std::ios::binary);
   if (!file) {
     std::cerr << "stand-in encoder: cannot read the job list " << job_list
               << "\n";
@@ -136,7 +129,8 @@ int main(int argc, char** argv) {
   bool all_done = true;
   for (const Job& job : ReadJobs(text)) {
     window.SetTitle("VirtualDubMod - " + job.name);
-    if (!CopyFile(PosixPath(job.input), PosixPath(job.output)))
+    if (!CopyFile(zantor::PosixProgramPath(job.input),
+                  zantor::PosixProgramPath(job.output)))
       all_done = false;
     Pause(job_ms);
   }

@@ -21,13 +21,15 @@
 #include <QTimer>
 #include <exception>
 #include <optional>
+#include <string_view>
 #include <utility>
 
+#include "base/text.h"
+#include "core/command_rules.h"
 #include "core/job_list.h"
 #include "core/locations.h"
 #include "core/template_catalogue.h"
 #include "core/template_import.h"
-#include "base/text.h"
 
 namespace zantor::ui {
 namespace {
@@ -76,6 +78,10 @@ QByteArray ToBytes(const std::string& text) {
 
 std::string FromBytes(const QByteArray& bytes) {
   return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
+QString Latin1(std::string_view text) {
+  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 // A path from a dialog as the system's 8-bit bytes, with the platform's
@@ -331,28 +337,14 @@ void TForm1::btnClearClick() {
 void TForm1::cbSeqClick() { edtCnt->setEnabled(cbSeq->isChecked()); }
 
 bool TForm1::CheckInput() {
-  const char* missing = nullptr;
-  if (SelectedTemplate().empty()) {
-    missing = "select template";
-  } else if (edtOutputdir->text().isEmpty()) {
-    missing = "output dir is blank";
-  } else if (lstFiles->count() == 0) {
-    missing = "no files";
-  }
-  if (!missing) return true;
-  dialogs_.ShowCheckMessage(this, QString::fromLatin1(missing));
+  const std::optional<std::string_view> failed = FailedCheck(CurrentInputs());
+  if (!failed) return true;
+  dialogs_.ShowCheckMessage(this, Latin1(*failed));
   return false;
 }
 
 void TForm1::MakeJobList(const std::string& file_name) {
-  JobListInputs inputs;
-  inputs.template_name = SelectedTemplate();
-  inputs.input_paths = InputNames();
-  inputs.start_number = FromBytes(edtCnt->text().toLocal8Bit());
-  inputs.sequence = cbSeq->isChecked();
-  inputs.output_dir = FromBytes(edtOutputdir->text().toLocal8Bit());
-  inputs.prefix = FromBytes(edtPrefix->text().toLocal8Bit());
-  zantor::MakeJobList(file_name, JobDir, inputs, *RegExp);
+  zantor::MakeJobList(file_name, JobDir, CurrentInputs(), *RegExp);
 }
 
 void TForm1::btnSaveClick() {
@@ -367,31 +359,23 @@ void TForm1::btnSaveClick() {
 
 void TForm1::btnRunClick() {
   if (!CheckInput()) return;
-  const std::string work_file = AppDir + std::string(kWorkFileName);
-  MakeJobList(work_file);
   const std::string command_line =
-      EncoderCommandLine(Settings.Values("vdmdir"), EncoderPath(work_file));
-  // A watch in progress keeps its schedule and covers this run too.
-  const bool watching = Timer1->isActive();
-  if (!watching) Timer1->start();
-  try {
-    batch_run_.Start(command_line);
-  } catch (const EStartError&) {
-    // A start that failed starts no watch of its own.
-    if (!watching) Timer1->stop();
-    throw;
-  }
+      StartRun(CurrentInputs(), Locations{AppDir, JobDir}, Settings, kBuildHost,
+               *RegExp, batch_run_);
+  // A watch in progress keeps its schedule and covers this run too; a start
+  // that failed raised above and starts no watch of its own.
+  if (!Timer1->isActive()) Timer1->start();
   SetStatusText(QString::fromLocal8Bit(ToBytes(command_line)));
 }
 
 void TForm1::Timer1Timer() {
   if (batch_run_.EncoderBusy()) {
-    SetStatusText(QStringLiteral("wait."));
+    SetStatusText(Latin1(kWaitText));
     return;
   }
   Timer1->stop();
-  SetStatusText(QStringLiteral("complete."));
-  sound_player_.PlayAsync(AppDir + Settings.Values("endwav"));
+  SetStatusText(Latin1(kCompleteText));
+  sound_player_.PlayAsync(CompletionSoundPath(AppDir, Settings));
 }
 
 void TForm1::exit1Click() { close(); }
@@ -408,6 +392,17 @@ void TForm1::addjobtemplate1Click() {
 }
 
 QString TForm1::StatusText() const { return StatusBar1->currentMessage(); }
+
+JobListInputs TForm1::CurrentInputs() const {
+  JobListInputs inputs;
+  inputs.template_name = SelectedTemplate();
+  inputs.input_paths = InputNames();
+  inputs.start_number = FromBytes(edtCnt->text().toLocal8Bit());
+  inputs.sequence = cbSeq->isChecked();
+  inputs.output_dir = FromBytes(edtOutputdir->text().toLocal8Bit());
+  inputs.prefix = FromBytes(edtPrefix->text().toLocal8Bit());
+  return inputs;
+}
 
 std::vector<std::string> TForm1::InputNames() const {
   std::vector<std::string> names;

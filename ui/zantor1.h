@@ -6,8 +6,9 @@
 // files, checks the inputs, writes a job list where the user chooses
 // (Save) or to the work file and starts the encoder on it (Run), watches
 // for the encoder's end and turns a saved job list into a template.
-// What it does not: the job-list text, the template conversion and the
-// watch's decision are the window-free operations of core/; the OS and the
+// What it does not: the job-list text, the template conversion, the input
+// checks, the run's steps and the watch's decision are the window-free
+// operations of core/ that the command line uses too; the OS and the
 // modal boxes come in as interfaces, so a test can build the window with
 // fakes.
 
@@ -19,10 +20,11 @@
 #include <string>
 #include <vector>
 
-#include "core/batch_run.h"
 #include "base/bregexp.h"
-#include "platform/os.h"
 #include "base/string_list.h"
+#include "core/batch_run.h"
+#include "core/job_list.h"
+#include "platform/os.h"
 #include "ui/dialogs.h"
 
 class QAction;
@@ -143,6 +145,8 @@ class TForm1 : public QMainWindow {
   void UpdateCount();
   void AddCatalogueEntry(const std::string& entry);
   std::string SelectedTemplate() const;
+  /// The six inputs of a job list as the controls hold them now.
+  JobListInputs CurrentInputs() const;
 
   Dialogs& dialogs_;
   SoundPlayer& sound_player_;

@@ -31,7 +31,8 @@ TEST(SubstTest, AppliesTheCommandInPlace) {
       {"s/\"[^\"]*\"/Q/", "x\"a\r\nb\"y", "xQy", true},
       // Escaped delimiter and specials in the pattern.
       {"s/\\/\\/ \\$done\r\n//", "a\r\n// $done\r\n", "a\r\n", true},
-      {"s/VirtualDub\\.Open\\(/O(/", "VirtualDub.Open(\"x\")", "O(\"x\")", true},
+      {"s/VirtualDub\\.Open\\(/O(/", "VirtualDub.Open(\"x\")", "O(\"x\")",
+       true},
       // The replacement is literal; "\" makes the next character literal.
       {"s/x/\\(\\\\/", "x", "(\\", true},
       {"s/x/$input %cnt%/", "x", "$input %cnt%", true},
@@ -75,7 +76,8 @@ TEST(SubstTest, RejectedCommandsRaiseWithTheEnginesMessage) {
       regexp.Subst(c.command, text);
       ADD_FAILURE() << "accepted " << c.command;
     } catch (const EBRegExpError& error) {
-      EXPECT_NE(std::string(error.what()).find(c.message_part), std::string::npos)
+      EXPECT_NE(std::string(error.what()).find(c.message_part),
+                std::string::npos)
           << c.command << ": " << error.what();
       EXPECT_EQ(text, "abc");
     }
@@ -89,7 +91,8 @@ TEST(SubstTest, RunawayMatchingEndsWithAnError) {
     regexp.Subst("s/(a+)+[bc]/x/", text);
     FAIL() << "a catastrophic pattern finished";
   } catch (const EBRegExpError& error) {
-    EXPECT_NE(std::string(error.what()).find("limit"), std::string::npos) << error.what();
+    EXPECT_NE(std::string(error.what()).find("limit"), std::string::npos)
+        << error.what();
   }
   EXPECT_EQ(text, std::string(40, 'a'));
 }

@@ -28,11 +28,11 @@ TEST(StringListTest, SplitsAtEveryKindOfLineBreak) {
       {"a\r", {"a"}},
       {"a\r\nb", {"a", "b"}},
       {"a\nb\rc\r\nd", {"a", "b", "c", "d"}},
-      {"a\n\r", {"a", ""}},          // LF then a lone CR: two breaks
+      {"a\n\r", {"a", ""}},  // LF then a lone CR: two breaks
       {"a\r\r\n", {"a", ""}},
       {"\r\n", {""}},
       {"\r\n\r\n", {"", ""}},
-      {"a\r\n\r\n", {"a", ""}},      // a last empty line survives
+      {"a\r\n\r\n", {"a", ""}},              // a last empty line survives
       {std::string("a\0b\r\nc", 6), {"a"}},  // NUL ends the text
       {std::string("\0a", 2), {}},
   };
@@ -82,13 +82,9 @@ TEST(StringListTest, ValuesFindsTheFirstNameWithoutRegardToCase) {
     std::string name;
     std::string value;
   } cases[] = {
-      {"vdmdir", "C:\\x"},      // the first match counts; blanks are part of a name
-      {"vdmdir ", " C:\\spaced"},
-      {"ENDWAV", "a=b.wav"},
-      {"empty", ""},
-      {"", "nameless"},
-      {"missing", ""},
-      {"no equals sign", ""},
+      {"vdmdir", "C:\\x"},  // the first match counts; blanks are part of a name
+      {"vdmdir ", " C:\\spaced"}, {"ENDWAV", "a=b.wav"}, {"empty", ""},
+      {"", "nameless"},           {"missing", ""},       {"no equals sign", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(list.Values(c.name), c.value) << c.name;
 }
@@ -119,7 +115,8 @@ TEST_F(StringListFileTest, MissingFileNamesThePath) {
     list.LoadFromFile(path);
     FAIL() << "loaded a missing file";
   } catch (const EFOpenError& error) {
-    EXPECT_NE(std::string(error.what()).find("\"" + path + "\""), std::string::npos)
+    EXPECT_NE(std::string(error.what()).find("\"" + path + "\""),
+              std::string::npos)
         << error.what();
   }
 }
@@ -132,7 +129,8 @@ TEST_F(StringListFileTest, SaveIntoAMissingFolderNamesThePath) {
     list.SaveToFile(path);
     FAIL() << "saved into a missing folder";
   } catch (const EFCreateError& error) {
-    EXPECT_NE(std::string(error.what()).find(path), std::string::npos) << error.what();
+    EXPECT_NE(std::string(error.what()).find(path), std::string::npos)
+        << error.what();
   }
 }
 

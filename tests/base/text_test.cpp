@@ -27,19 +27,22 @@ TEST(PosTest, FindsTheFirstWholeCharacterOccurrence) {
   const PosCase cases[] = {
       {"b", "abcb", single, 2},
       {"abc", "abc", single, 1},
-      {"B", "abc", single, 0},            // case-sensitive
-      {"", "abc", single, 0},             // empty needle
-      {"a", "", single, 0},               // empty text
+      {"B", "abc", single, 0},  // case-sensitive
+      {"", "abc", single, 0},   // empty needle
+      {"a", "", single, 0},     // empty text
       {"abcd", "abc", single, 0},
-      {"\\", kHyo, single, 2},            // without double-byte rules it is a byte
-      {"\\", kHyo, sjis, 0},              // the second byte never matches
-      {"\\", kHyo + "\\", sjis, 3},       // the real backslash after it does
+      {"\\", kHyo, single, 2},       // without double-byte rules it is a byte
+      {"\\", kHyo, sjis, 0},         // the second byte never matches
+      {"\\", kHyo + "\\", sjis, 3},  // the real backslash after it does
       {"\\a", "D:" + kSo + "\\a", sjis, 5},
-      {"\x5C" "b", kHyo + "b", sjis, 0},  // a match across a character is no match
+      {"\x5C"
+       "b",
+       kHyo + "b", sjis, 0},  // a match across a character is no match
       {".job", "x" + kHyo + ".job", sjis, 4},
   };
   for (const PosCase& c : cases) {
-    EXPECT_EQ(Pos(c.sub, c.text, *c.code_page), c.expected) << c.sub << " in " << c.text;
+    EXPECT_EQ(Pos(c.sub, c.text, *c.code_page), c.expected)
+        << c.sub << " in " << c.text;
   }
 }
 
@@ -119,18 +122,37 @@ TEST(StrToIntTest, AcceptedForms) {
 
 TEST(StrToIntTest, RejectedFormsNameTheText) {
   const std::string cases[] = {
-      "",       " ",          "+",          "-",        "1 ",       "1a",
-      "a1",     "\t1",        "1.5",        "1,000",    "2147483648",
-      "-2147483649", "99999999999", "$",    "0x",       "$1G",      "$100000000",
-      "--1",    "+-1",        "1\n",        std::string("1\0", 2),
+      "",
+      " ",
+      "+",
+      "-",
+      "1 ",
+      "1a",
+      "a1",
+      "\t1",
+      "1.5",
+      "1,000",
+      "2147483648",
+      "-2147483649",
+      "99999999999",
+      "$",
+      "0x",
+      "$1G",
+      "$100000000",
+      "--1",
+      "+-1",
+      "1\n",
+      std::string("1\0", 2),
   };
   for (const std::string& text : cases) {
     try {
       StrToInt(text);
       ADD_FAILURE() << "accepted '" << text << "'";
     } catch (const EConvertError& error) {
-      if (text.find('\0') != std::string::npos) continue;  // what() ends at a NUL
-      EXPECT_EQ(std::string(error.what()), "'" + text + "' is not a valid integer value");
+      if (text.find('\0') != std::string::npos)
+        continue;  // what() ends at a NUL
+      EXPECT_EQ(std::string(error.what()),
+                "'" + text + "' is not a valid integer value");
     }
   }
 }

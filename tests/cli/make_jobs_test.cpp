@@ -27,41 +27,49 @@ class MakeJobsCliTest : public testing::TempDirTest {
     WriteBytes(dir / "job/t.job", ReadBytes(Fixture("job_list/two_lines.job")));
   }
 
-  ProgramResult Run(std::vector<std::string> args, const std::string& input = {}) {
+  ProgramResult Run(std::vector<std::string> args,
+                    const std::string& input = {}) {
     args.insert(args.begin(), {"make-jobs", "--jobdir", dir / "job"});
     return RunProgram(ZANTOR_CLI, args, input);
   }
 };
 
 TEST_F(MakeJobsCliTest, WritesBothWorkedExamples) {
-  ProgramResult numbered = Run({"-t", "t.job", "-d", "E:\\out", "-p", "ep", "-o", dir / "n.jobs",
-                                "D:\\cap\\a.mpg", "D:\\cap\\b.mpg"});
+  ProgramResult numbered =
+      Run({"-t", "t.job", "-d", "E:\\out", "-p", "ep", "-o", dir / "n.jobs",
+           "D:\\cap\\a.mpg", "D:\\cap\\b.mpg"});
   EXPECT_EQ(numbered.status, 0) << numbered.err;
-  EXPECT_EQ(ReadBytes(dir / "n.jobs"), ReadBytes(Fixture("job_list/numbered.jobs")));
+  EXPECT_EQ(ReadBytes(dir / "n.jobs"),
+            ReadBytes(Fixture("job_list/numbered.jobs")));
 
-  ProgramResult named = Run({"-t", "t.job", "-d", "E:\\out", "-p", "ep", "-s", "5", "--names",
-                             "input", "-o", dir / "i.jobs", "--", "D:\\cap\\a.mpg"},
-                            "D:\\cap\\b.mpg\n");
+  ProgramResult named =
+      Run({"-t", "t.job", "-d", "E:\\out", "-p", "ep", "-s", "5", "--names",
+           "input", "-o", dir / "i.jobs", "--", "D:\\cap\\a.mpg"},
+          "D:\\cap\\b.mpg\n");
   // Without --inputs-from standard input is not read: one job only.
   EXPECT_EQ(named.status, 0) << named.err;
-  EXPECT_NE(ReadBytes(dir / "i.jobs"), ReadBytes(Fixture("job_list/named.jobs")));
+  EXPECT_NE(ReadBytes(dir / "i.jobs"),
+            ReadBytes(Fixture("job_list/named.jobs")));
 
-  ProgramResult piped = Run({"-t", "t.job", "-d", "E:\\out", "-p", "ep", "-s", "5", "--names",
-                             "input", "-o", dir / "i.jobs", "--inputs-from", "-",
-                             "D:\\cap\\a.mpg"},
-                            "D:\\cap\\b.mpg\r\n");
+  ProgramResult piped = Run(
+      {"-t", "t.job", "-d", "E:\\out", "-p", "ep", "-s", "5", "--names",
+       "input", "-o", dir / "i.jobs", "--inputs-from", "-", "D:\\cap\\a.mpg"},
+      "D:\\cap\\b.mpg\r\n");
   EXPECT_EQ(piped.status, 0) << piped.err;
-  EXPECT_EQ(ReadBytes(dir / "i.jobs"), ReadBytes(Fixture("job_list/named.jobs")));
+  EXPECT_EQ(ReadBytes(dir / "i.jobs"),
+            ReadBytes(Fixture("job_list/named.jobs")));
 }
 
 TEST_F(MakeJobsCliTest, InputsFromAFileAndArgumentsThatLookLikeOptions) {
   WriteBytes(dir / "list.txt", "-odd name.avi\n\n/m/b.avi\n");
-  ProgramResult result = Run({"-t", "t.job", "-d", "/out", "-o", dir / "x.jobs",
-                              "--inputs-from", dir / "list.txt", "--", "-first.avi"});
+  ProgramResult result =
+      Run({"-t", "t.job", "-d", "/out", "-o", dir / "x.jobs", "--inputs-from",
+           dir / "list.txt", "--", "-first.avi"});
   ASSERT_EQ(result.status, 0) << result.err;
   const std::string list = ReadBytes(dir / "x.jobs");
   EXPECT_EQ(list.rfind("// $numjobs 3\r\nin=-first.avi ", 0), 0u) << list;
-  EXPECT_NE(list.find("in=-odd name.avi out=/out\\2.avi"), std::string::npos) << list;
+  EXPECT_NE(list.find("in=-odd name.avi out=/out\\2.avi"), std::string::npos)
+      << list;
 }
 
 TEST_F(MakeJobsCliTest, ChecksAndFailuresAndTheirStatuses) {
@@ -71,26 +79,43 @@ TEST_F(MakeJobsCliTest, ChecksAndFailuresAndTheirStatuses) {
     int status;
     std::string message;
   } cases[] = {
-      {"no template", {"-t", "", "-d", "E:\\o", "-o", dir / "x.jobs", "a"}, 2, "select template\n"},
-      {"blank output folder", {"-t", "t.job", "-d", "", "-o", dir / "x.jobs", "a"}, 2,
+      {"no template",
+       {"-t", "", "-d", "E:\\o", "-o", dir / "x.jobs", "a"},
+       2,
+       "select template\n"},
+      {"blank output folder",
+       {"-t", "t.job", "-d", "", "-o", dir / "x.jobs", "a"},
+       2,
        "output dir is blank\n"},
-      {"no files", {"-t", "t.job", "-d", "E:\\o", "-o", dir / "x.jobs"}, 2, "no files\n"},
-      {"unknown naming", {"-t", "t.job", "-d", "E:\\o", "--names", "x", "-o", dir / "x.jobs", "a"},
-       2, ""},
+      {"no files",
+       {"-t", "t.job", "-d", "E:\\o", "-o", dir / "x.jobs"},
+       2,
+       "no files\n"},
+      {"unknown naming",
+       {"-t", "t.job", "-d", "E:\\o", "--names", "x", "-o", dir / "x.jobs",
+        "a"},
+       2,
+       ""},
       {"missing -o", {"-t", "t.job", "-d", "E:\\o", "a"}, 2, ""},
-      {"bad start number", {"-t", "t.job", "-d", "E:\\o", "-s", "1x", "-o", dir / "x.jobs", "a"}, 1,
+      {"bad start number",
+       {"-t", "t.job", "-d", "E:\\o", "-s", "1x", "-o", dir / "x.jobs", "a"},
+       1,
        "'1x' is not a valid integer value"},
       {"missing template",
-       {"-t", "gone.job", "-d", "E:\\o", "-o", dir / "x.jobs", "a"}, 1,
+       {"-t", "gone.job", "-d", "E:\\o", "-o", dir / "x.jobs", "a"},
+       1,
        dir / "job" + kPathDelim + "gone.job"},
       {"missing input list",
-       {"-t", "t.job", "-d", "E:\\o", "-o", dir / "x.jobs", "--inputs-from", dir / "none.txt"}, 1,
+       {"-t", "t.job", "-d", "E:\\o", "-o", dir / "x.jobs", "--inputs-from",
+        dir / "none.txt"},
+       1,
        dir / "none.txt"},
   };
   for (const auto& c : cases) {
     ProgramResult result = Run(c.args);
     EXPECT_EQ(result.status, c.status) << c.what << ": " << result.err;
-    EXPECT_NE(result.err.find(c.message), std::string::npos) << c.what << ": " << result.err;
+    EXPECT_NE(result.err.find(c.message), std::string::npos)
+        << c.what << ": " << result.err;
     EXPECT_FALSE(Exists(dir / "x.jobs")) << c.what;
   }
 }

@@ -1,5 +1,5 @@
-// zantor-cli run: its loop with fakes for the OS, then the real program
-// with the stand-in encoder.
+// zantor-cli run: its steps and loop with fakes for the OS, then the real
+// program with the stand-in encoder.
 
 #include "cli/run.h"
 
@@ -11,7 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "core/batch_run.h"
+#include "base/errors.h"
+#include "base/string_list.h"
+#include "core/encoder_command.h"
+#include "core/job_list.h"
+#include "core/locations.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
@@ -50,14 +54,31 @@ class RecordingSound : public SoundPlayer {
   std::vector<std::string> played;
 };
 
-class WatchEncoderTest : public ::testing::Test {
+// A program folder "app/" whose settings name the encoder folder /vdm and
+// the sound end.wav, a template folder beside it, and fakes for the OS.
+class RunEncoderTest : public testing::TempDirTest {
  protected:
-  int Watch() {
-    return cli::WatchEncoder(kCommandLine, "/app/end.wav", 250, services, io);
+  void SetUp() override {
+    std::filesystem::create_directories(app_dir);
+    std::filesystem::create_directories(job_dir);
+    testing::WriteBytes(job_dir + "t.job", "in=%openfile1% #%cnt%\r\n");
+    settings.SetText("vdmdir=/vdm\r\nendwav=end.wav\r\n");
+    inputs.template_name = "t.job";
+    inputs.output_dir = "/out";
+    inputs.input_paths = {"/cap/a.mpg"};
   }
 
+  int Run() {
+    return cli::RunEncoder(inputs, Locations{app_dir, job_dir}, settings,
+                           EncoderHost::kWine, 250, services, io);
+  }
+
+  const std::string app_dir = dir / "app/";
+  const std::string job_dir = dir / "job/";
   const std::string kCommandLine =
-      R"(/vdm\VirtualDubMod.exe /sZ:\app\temp.jobs /c /x /r)";
+      EncoderCommandLine("/vdm", app_dir + "temp.jobs", EncoderHost::kWine);
+  JobListInputs inputs;
+  TStringList settings;
   FakeLauncher launcher;
   NoTitles titles;
   RecordingSound sound;
@@ -69,30 +90,41 @@ class WatchEncoderTest : public ::testing::Test {
   cli::Io io{in, out, err};
 };
 
-TEST_F(WatchEncoderTest,
+TEST_F(RunEncoderTest,
        PrintsTheCommandLineAWaitPerBusyTickThenCompleteAndPlays) {
   launcher.busy_ticks = 2;
-  EXPECT_EQ(Watch(), cli::kExitOk);
+  EXPECT_EQ(Run(), cli::kExitOk);
+  EXPECT_EQ(testing::ReadBytes(app_dir + "temp.jobs"),
+            "// $numjobs 1\r\nin=/cap/a.mpg #1\r\n\r\n// $done\r\n");
   EXPECT_THAT(launcher.started, ElementsAre(kCommandLine));
   EXPECT_EQ(out.str(), kCommandLine + "\nwait.\nwait.\ncomplete.\n");
   EXPECT_THAT(waits, ElementsAre(250, 250, 250));
-  EXPECT_THAT(sound.played, ElementsAre("/app/end.wav"));
+  EXPECT_THAT(sound.played, ElementsAre(app_dir + "end.wav"));
   EXPECT_EQ(err.str(), "");
 }
 
-TEST_F(WatchEncoderTest, AnEncoderGoneAtTheFirstTickIsComplete) {
-  EXPECT_EQ(Watch(), cli::kExitOk);
+TEST_F(RunEncoderTest, AnEncoderGoneAtTheFirstTickIsComplete) {
+  EXPECT_EQ(Run(), cli::kExitOk);
   EXPECT_EQ(out.str(), kCommandLine + "\ncomplete.\n");
-  EXPECT_THAT(sound.played, ElementsAre("/app/end.wav"));
+  EXPECT_THAT(sound.played, ElementsAre(app_dir + "end.wav"));
 }
 
-TEST_F(WatchEncoderTest, AStartThatFailsIsReportedAndNothingIsWatched) {
+TEST_F(RunEncoderTest, AStartThatFailsIsReportedAndNothingIsWatched) {
   launcher.failure = "/vdm/VirtualDubMod.exe: not found";
-  EXPECT_EQ(Watch(), cli::kExitFailed);
+  EXPECT_EQ(Run(), cli::kExitFailed);
   EXPECT_EQ(err.str(), "Cannot start \"" + kCommandLine +
                            "\": /vdm/VirtualDubMod.exe: not found\n");
   EXPECT_EQ(out.str(), "");
   EXPECT_THAT(waits, IsEmpty());
+  EXPECT_THAT(sound.played, IsEmpty());
+  EXPECT_TRUE(testing::Exists(app_dir + "temp.jobs"));
+}
+
+TEST_F(RunEncoderTest, AJobListThatFailsRaisesBeforeAnyStart) {
+  inputs.template_name = "gone.job";
+  EXPECT_THROW(Run(), EFOpenError);
+  EXPECT_THAT(launcher.started, IsEmpty());
+  EXPECT_EQ(out.str(), "");
   EXPECT_THAT(sound.played, IsEmpty());
 }
 
@@ -155,7 +187,8 @@ class RunCliTest : public testing::TempDirTest {
   }
 
   std::string CommandLineFor(const std::string& vdmdir) {
-    return EncoderCommandLine(vdmdir, EncoderPath(app_dir + "temp.jobs"));
+    return EncoderCommandLine(vdmdir, app_dir + "temp.jobs",
+                              EncoderHost::kWine);
   }
 
   const std::string app_dir = dir / "app dir/";
@@ -175,9 +208,10 @@ TEST_F(RunCliTest,
   ASSERT_EQ(result.status, 0) << result.err;
 
   std::string command_line = CommandLineFor(dir / "vdm dir");
-  EXPECT_EQ(command_line, "\"" + (dir / "vdm dir\\VirtualDubMod.exe") +
-                              "\" /s\"" + EncoderPath(app_dir + "temp.jobs") +
-                              "\" /c /x /r");
+  EXPECT_EQ(command_line,
+            "\"" + (dir / "vdm dir\\VirtualDubMod.exe") + "\" /s\"" +
+                EncoderPath(app_dir + "temp.jobs", EncoderHost::kWine) +
+                "\" /c /x /r");
   std::vector<std::string> lines = Lines(result.out);
   ASSERT_GE(lines.size(), 3u) << result.out;
   EXPECT_EQ(lines.front(), command_line);
@@ -190,6 +224,20 @@ TEST_F(RunCliTest,
   EXPECT_EQ(ReadBytes(app_dir + "temp.jobs")
                 .rfind("// $numjobs 2\r\n// $job \"Job 1\"\r\n", 0),
             0u);
+}
+
+// --jobdir names the template folder; the work file and the settings stay
+// beside the program.
+TEST_F(RunCliTest, TakesTheTemplateFromTheJobFolderGiven) {
+  std::filesystem::create_directories(dir / "other jobs");
+  WriteBytes(dir / "other jobs/u.job", kEncoderTemplate);
+  ProgramResult result = Run({"--jobdir", dir / "other jobs", "-t", "u.job",
+                              "-d", dir / "out", "-p", "u", dir / "a.mpg"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  const std::vector<std::string> lines = Lines(result.out);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front(), CommandLineFor(dir / "vdm dir"));
+  EXPECT_EQ(ReadBytes(dir / "out/u1.avi"), "first input");
 }
 
 TEST_F(RunCliTest, AnEncoderThatCannotBeStartedFailsWithTheReason) {

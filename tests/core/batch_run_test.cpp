@@ -1,6 +1,5 @@
-// The batch run's command line and its completion watch, with fakes for
-// the OS: what a tick decides from the desktop's titles and the encoders'
-// processes.
+// The batch run's completion watch, with fakes for the OS: what a tick
+// decides from the desktop's titles and the encoders' processes.
 
 #include "core/batch_run.h"
 
@@ -17,52 +16,6 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
-
-TEST(EncoderCommandLineTest, JoinsFolderProgramWorkFileAndSwitches) {
-  struct Case {
-    const char* vdmdir;
-    const char* work_file;
-    const char* command_line;
-  };
-  const Case cases[] = {
-      {R"(C:\vdm)", R"(C:\tools\temp.jobs)",
-       R"(C:\vdm\VirtualDubMod.exe /sC:\tools\temp.jobs /c /x /r)"},
-      // A missing setting, and one with a final backslash, are used as
-      // they stand.
-      {"", R"(C:\tools\temp.jobs)",
-       R"(\VirtualDubMod.exe /sC:\tools\temp.jobs /c /x /r)"},
-      {R"(C:\vdm\)", R"(C:\tools\temp.jobs)",
-       R"(C:\vdm\\VirtualDubMod.exe /sC:\tools\temp.jobs /c /x /r)"},
-      // A blank would end the program's path or the work file's early:
-      // those paths are quoted, and only those.
-      {R"(C:\Program Files\vdm)", R"(C:\tools\temp.jobs)",
-       R"("C:\Program Files\vdm\VirtualDubMod.exe" /sC:\tools\temp.jobs /c /x /r)"},
-      {R"(C:\vdm)", R"(C:\my tools\temp.jobs)",
-       R"(C:\vdm\VirtualDubMod.exe /s"C:\my tools\temp.jobs" /c /x /r)"},
-      {R"(C:\Program Files\vdm)", R"(D:\a b\temp.jobs)",
-       R"("C:\Program Files\vdm\VirtualDubMod.exe" /s"D:\a b\temp.jobs" /c /x /r)"},
-      {"C:\\tab\tdir", R"(C:\t\temp.jobs)",
-       "\"C:\\tab\tdir\\VirtualDubMod.exe\" /sC:\\t\\temp.jobs /c /x /r"},
-      // As on Linux: a POSIX folder, the work file the Wine way.
-      {"/opt/vdm", R"(Z:\home\u\zantor\temp.jobs)",
-       R"(/opt/vdm\VirtualDubMod.exe /sZ:\home\u\zantor\temp.jobs /c /x /r)"},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(EncoderCommandLine(c.vdmdir, c.work_file), c.command_line)
-        << c.vdmdir;
-  }
-}
-
-TEST(EncoderPathTest, IsThePathTheEncoderReadsAfterSlashS) {
-#ifdef _WIN32
-  EXPECT_EQ(EncoderPath(R"(C:\tools\temp.jobs)"), R"(C:\tools\temp.jobs)");
-#else
-  EXPECT_EQ(EncoderPath("/home/u/zantor/temp.jobs"),
-            R"(Z:\home\u\zantor\temp.jobs)");
-  EXPECT_EQ(EncoderPath("/opt/my tools/temp.jobs"),
-            R"(Z:\opt\my tools\temp.jobs)");
-#endif
-}
 
 TEST(AnyEncoderWindowTest, LooksForTheWordCaseSensitivelyInTheFirst255Bytes) {
   const std::string word = "VirtualDubMod";

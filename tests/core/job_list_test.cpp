@@ -9,6 +9,7 @@
 
 #include "base/errors.h"
 #include "base/string_list.h"
+#include "core/placeholders.h"
 #include "tests/support/temp_dir.h"
 #ifndef _WIN32
 #include "tests/support/file_size_limit.h"
@@ -23,7 +24,8 @@ using testing::FolderNames;
 using testing::ReadBytes;
 using testing::WriteBytes;
 
-const std::vector<std::string> kTwoInputs = {"D:\\cap\\a.mpg", "D:\\cap\\b.mpg"};
+const std::vector<std::string> kTwoInputs = {"D:\\cap\\a.mpg",
+                                             "D:\\cap\\b.mpg"};
 
 class JobListTest : public testing::TempDirTest {
  protected:
@@ -42,8 +44,9 @@ class JobListTest : public testing::TempDirTest {
     return ReadBytes(dir / "out.jobs");
   }
 
-  static JobListInputs Inputs(std::vector<std::string> paths, std::string start = "1",
-                              bool sequence = true, std::string folder = "E:\\out",
+  static JobListInputs Inputs(std::vector<std::string> paths,
+                              std::string start = "1", bool sequence = true,
+                              std::string folder = "E:\\out",
                               std::string prefix = "ep") {
     JobListInputs inputs;
     inputs.input_paths = std::move(paths);
@@ -76,8 +79,10 @@ struct EdgeCase {
 TEST_F(JobListTest, Edges) {
   const EdgeCase cases[] = {
       {"no inputs", "x\r\n", Inputs({}), "// $numjobs 0\r\n// $done\r\n"},
-      {"no inputs, start 5", "x\r\n", Inputs({}, "5"), "// $numjobs 4\r\n// $done\r\n"},
-      {"empty template", "", Inputs({"a", "b"}), "// $numjobs 2\r\n\r\n\r\n// $done\r\n"},
+      {"no inputs, start 5", "x\r\n", Inputs({}, "5"),
+       "// $numjobs 4\r\n// $done\r\n"},
+      {"empty template", "", Inputs({"a", "b"}),
+       "// $numjobs 2\r\n\r\n\r\n// $done\r\n"},
       {"last template line empty", "a\r\n\r\n", Inputs({"x", "y"}),
        "// $numjobs 2\r\na\r\n\r\n\r\na\r\n\r\n\r\n// $done\r\n"},
       {"LF and CR breaks and no final break", "a\nb\rc", Inputs({"x"}),
@@ -92,28 +97,39 @@ TEST_F(JobListTest, Edges) {
        "// $numjobs 16\r\n16\r\n\r\n// $done\r\n"},
       {"no placeholder", "same\r\n", Inputs({"x", "y"}),
        "// $numjobs 2\r\nsame\r\n\r\nsame\r\n\r\n// $done\r\n"},
-      {"placeholders repeated, other case untouched", "%cnt%%cnt% %CNT% %cnt\r\n%cnt%",
-       Inputs({"x"}, "3"), "// $numjobs 3\r\n33 %CNT% %cnt\r\n3\r\n\r\n// $done\r\n"},
-      {"folder with a final backslash", "%savefile1% %savefile2%", Inputs({"x"}, "3", true, "E:\\out\\"),
-       "// $numjobs 3\r\nE:\\out\\\\ep3.avi E:\\\\out\\\\\\\\ep3.avi\r\n\r\n// $done\r\n"},
-      {"blank output folder and empty prefix", "%savefile1%", Inputs({"x"}, "1", true, " ", ""),
+      {"placeholders repeated, other case untouched",
+       "%cnt%%cnt% %CNT% %cnt\r\n%cnt%", Inputs({"x"}, "3"),
+       "// $numjobs 3\r\n33 %CNT% %cnt\r\n3\r\n\r\n// $done\r\n"},
+      {"folder with a final backslash", "%savefile1% %savefile2%",
+       Inputs({"x"}, "3", true, "E:\\out\\"),
+       "// $numjobs 3\r\nE:\\out\\\\ep3.avi E:\\\\out\\\\\\\\ep3.avi\r\n\r\n// "
+       "$done\r\n"},
+      {"blank output folder and empty prefix", "%savefile1%",
+       Inputs({"x"}, "1", true, " ", ""),
        "// $numjobs 1\r\n \\1.avi\r\n\r\n// $done\r\n"},
-      {"names from inputs keep the extension", "%savefile1%", Inputs({"D:\\cap\\clip.mpg"}, "1", false, "E:\\out", "x_"),
+      {"names from inputs keep the extension", "%savefile1%",
+       Inputs({"D:\\cap\\clip.mpg"}, "1", false, "E:\\out", "x_"),
        "// $numjobs 1\r\nE:\\out\\x_clip.mpg\r\n\r\n// $done\r\n"},
-      {"POSIX input path", "%openfile2%|%savefile1%", Inputs({"/home/u/clip.mpg"}, "1", false, "/out"),
-       "// $numjobs 1\r\n/home/u/clip.mpg|/out\\epclip.mpg\r\n\r\n// $done\r\n"},
-      {"an input's %cnt% shows the job number", "%openfile1% %savefile1% %openfile2%",
+      {"POSIX input path", "%openfile2%|%savefile1%",
+       Inputs({"/home/u/clip.mpg"}, "1", false, "/out"),
+       "// $numjobs 1\r\n/home/u/clip.mpg|/out\\epclip.mpg\r\n\r\n// "
+       "$done\r\n"},
+      {"an input's %cnt% shows the job number",
+       "%openfile1% %savefile1% %openfile2%",
        Inputs({"D:\\v\\%cnt%.avi"}, "4", false),
-       "// $numjobs 4\r\nD:\\v\\4.avi E:\\out\\ep4.avi D:\\\\v\\\\4.avi\r\n\r\n// $done\r\n"},
+       "// $numjobs 4\r\nD:\\v\\4.avi E:\\out\\ep4.avi "
+       "D:\\\\v\\\\4.avi\r\n\r\n// $done\r\n"},
       {"a later placeholder in a prefix stays as typed", "%savefile1%",
        Inputs({"x"}, "1", true, "E:\\out", "%openfile1%"),
        "// $numjobs 1\r\nE:\\out\\%openfile1%1.avi\r\n\r\n// $done\r\n"},
       {"an earlier value brings in a later placeholder", "%openfile1%",
        Inputs({"D:\\%savefile1%"}, "1", true),
        "// $numjobs 1\r\nD:\\E:\\out\\ep1.avi\r\n\r\n// $done\r\n"},
-      {"double quotes are escaped inside script strings", "%openfile1%|%openfile2%|%savefile2%",
+      {"double quotes are escaped inside script strings",
+       "%openfile1%|%openfile2%|%savefile2%",
        Inputs({"/m/say \"hi\".avi"}, "1", false, "/o\"ut"),
-       "// $numjobs 1\r\n/m/say \"hi\".avi|/m/say \\\"hi\\\".avi|/o\\\"ut\\\\epsay \\\"hi\\\".avi\r\n\r\n// $done\r\n"},
+       "// $numjobs 1\r\n/m/say \"hi\".avi|/m/say "
+       "\\\"hi\\\".avi|/o\\\"ut\\\\epsay \\\"hi\\\".avi\r\n\r\n// $done\r\n"},
   };
   for (const EdgeCase& c : cases) {
     EXPECT_EQ(Make(c.template_bytes, c.inputs), c.expected) << c.what;
@@ -122,15 +138,21 @@ TEST_F(JobListTest, Edges) {
 
 TEST_F(JobListTest, ShiftJisPathsWhoseSecondByteIsABackslash) {
   const std::string hyo = "\x95\x5C";  // "表"
-  JobListInputs inputs = Inputs({"D:\\" + hyo + "\\a.avi", "D:\\cap\\" + hyo}, "1", false);
-  const std::string out = Make("%openfile1%|%savefile1%|%openfile2%", inputs, CodePage::Cp932());
+  JobListInputs inputs =
+      Inputs({"D:\\" + hyo + "\\a.avi", "D:\\cap\\" + hyo}, "1", false);
+  const std::string out =
+      Make("%openfile1%|%savefile1%|%openfile2%", inputs, CodePage::Cp932());
   // The file name is taken after the last real backslash, never inside a
   // character; doubling works on bytes, as the encoder's script strings do.
   EXPECT_EQ(out,
             "// $numjobs 2\r\n"
-            "D:\\" + hyo + "\\a.avi|E:\\out\\epa.avi|D:\\\\\x95\\\\\\\\a.avi\r\n\r\n"
-            "D:\\cap\\" + hyo + "|E:\\out\\ep" + hyo + "|D:\\\\cap\\\\\x95\\\\\r\n\r\n"
-            "// $done\r\n");
+            "D:\\" +
+                hyo +
+                "\\a.avi|E:\\out\\epa.avi|D:\\\\\x95\\\\\\\\a.avi\r\n\r\n"
+                "D:\\cap\\" +
+                hyo + "|E:\\out\\ep" + hyo +
+                "|D:\\\\cap\\\\\x95\\\\\r\n\r\n"
+                "// $done\r\n");
 }
 
 TEST_F(JobListTest, CounterGoesOnPastTheLargest32BitNumber) {
@@ -145,14 +167,15 @@ TEST_F(JobListTest, CounterGoesOnPastTheLargest32BitNumber) {
 }
 
 TEST_F(JobListTest, ValuesThatHoldTheirOwnPlaceholderEnd) {
-  const std::string out =
-      Make("%openfile1% %savefile1% %openfile2%",
-           Inputs({"D:\\%openfile1%%openfile2%.avi"}, "1", false, "E:\\out", "%savefile1%"));
-  EXPECT_EQ(out,
-            "// $numjobs 1\r\n"
-            "D:\\%openfile1%D:\\\\%openfile1%%openfile2%.avi.avi "
-            "E:\\out\\%savefile1%%openfile1%D:\\\\%openfile1%%openfile2%.avi.avi "
-            "D:\\\\%openfile1%%openfile2%.avi\r\n\r\n// $done\r\n");
+  const std::string out = Make("%openfile1% %savefile1% %openfile2%",
+                               Inputs({"D:\\%openfile1%%openfile2%.avi"}, "1",
+                                      false, "E:\\out", "%savefile1%"));
+  EXPECT_EQ(
+      out,
+      "// $numjobs 1\r\n"
+      "D:\\%openfile1%D:\\\\%openfile1%%openfile2%.avi.avi "
+      "E:\\out\\%savefile1%%openfile1%D:\\\\%openfile1%%openfile2%.avi.avi "
+      "D:\\\\%openfile1%%openfile2%.avi\r\n\r\n// $done\r\n");
 }
 
 // Failures before the save leave an existing destination as it was and name
@@ -171,14 +194,16 @@ TEST_F(JobListTest, FailuresBeforeWritingKeepTheDestination) {
   bad_start.template_name = "t.job";
   JobListInputs line_break = Inputs({"a", "b\nc"});
   line_break.template_name = "t.job";
-  JobListInputs nul_prefix = Inputs({"a"}, "1", true, "E:\\out", std::string("p\0q", 3));
+  JobListInputs nul_prefix =
+      Inputs({"a"}, "1", true, "E:\\out", std::string("p\0q", 3));
   nul_prefix.template_name = "t.job";
   JobListInputs cr_folder = Inputs({"a"}, "1", true, "E:\\o\rut");
   cr_folder.template_name = "t.job";
   const FailCase cases[] = {
       {"missing template", missing_template, "\"" + job_dir + "gone.job\""},
       {"no template chosen", no_template, "\"" + job_dir + "\""},
-      {"start number with a blank after it", bad_start, "'1 ' is not a valid integer value"},
+      {"start number with a blank after it", bad_start,
+       "'1 ' is not a valid integer value"},
       {"line break in an input", line_break, "\"b\\nc\""},
       {"NUL in the prefix", nul_prefix, "\"p\\0q\""},
       {"CR in the folder", cr_folder, "\"E:\\o\\rut\""},
@@ -186,14 +211,18 @@ TEST_F(JobListTest, FailuresBeforeWritingKeepTheDestination) {
   for (const FailCase& c : cases) {
     WriteBytes(dir / "out.jobs", "old");
     try {
-      MakeJobList(dir / "out.jobs", job_dir, c.inputs, regexp, CodePage::SingleByte());
+      MakeJobList(dir / "out.jobs", job_dir, c.inputs, regexp,
+                  CodePage::SingleByte());
       ADD_FAILURE() << c.what << ": no error";
     } catch (const Exception& error) {
-      EXPECT_NE(std::string(error.what()).find(c.message_part), std::string::npos)
+      EXPECT_NE(std::string(error.what()).find(c.message_part),
+                std::string::npos)
           << c.what << ": " << error.what();
     }
     EXPECT_EQ(ReadBytes(dir / "out.jobs"), "old") << c.what;
-    EXPECT_EQ(FolderNames(dir.path()), (std::vector<std::string>{"job", "out.jobs"})) << c.what;
+    EXPECT_EQ(FolderNames(dir.path()),
+              (std::vector<std::string>{"job", "out.jobs"}))
+        << c.what;
   }
 }
 
@@ -228,101 +257,30 @@ TEST_F(JobListTest, WriteFailureHalfWayKeepsTheOldList) {
   });
   EXPECT_EQ(status, 42) << "the write must fail with a write error";
   EXPECT_EQ(ReadBytes(dir / "out.jobs"), "old list");
-  EXPECT_EQ(FolderNames(dir.path()), (std::vector<std::string>{"job", "out.jobs"}));
+  EXPECT_EQ(FolderNames(dir.path()),
+            (std::vector<std::string>{"job", "out.jobs"}));
 }
 #endif
-
-TEST(ReplaceAllTest, TakesTheLeftmostOccurrenceAgainAndAlwaysEnds) {
-  const struct {
-    std::string text, placeholder, value, expected;
-  } cases[] = {
-      {"a%cnt%b%cnt%", "%cnt%", "7", "a7b7"},
-      {"%cnt%", "%cnt%", "", ""},
-      {"", "%cnt%", "x", ""},
-      {"abc", "", "x", "abc"},
-      // An occurrence that the value forms with the text around it is
-      // replaced, as the leftmost-first steps do.
-      {"%c%cnt%nt%", "%cnt%", "", ""},
-      {"%cnt%cnt%", "%cnt%", "5%", "55%"},
-      {"%open%cnt%ile1%", "%cnt%", "f", "%openfile1%"},
-      // A value holding its own placeholder ends; what it brought stays.
-      {"x%cnt%y", "%cnt%", "<%cnt%>", "x<%cnt%>y"},
-      {"%cnt%%cnt%", "%cnt%", "%cnt%%cnt%", "%cnt%%cnt%%cnt%%cnt%"},
-      // An occurrence formed by two inserted values is replaced too.
-      {"%openfile1%%openfile1%", "%openfile1%", "le1%%openfi", "le1%le1%%openfi%openfi"},
-      // Where the plain steps would grow without end, occurrences made only
-      // of inserted bytes are left alone.
-      {"aab", "ab", "bbaa", "bbaabaa"},
-      {"%%openfile1%", "%openfile1%", "openfile1%%openfile1", "openfile1%%openfile1%openfile1"},
-  };
-  for (const auto& c : cases) {
-    std::string text = c.text;
-    ReplaceAll(text, c.placeholder, c.value, CodePage::SingleByte());
-    EXPECT_EQ(text, c.expected) << c.text << " / " << c.value;
-  }
-}
-
-TEST(ReplaceAllTest, NeverMatchesOnASecondByte) {
-  std::string text = "\x83%cnt%";  // 0x83 0x25 is no character pair in Shift-JIS
-  ReplaceAll(text, "%cnt%", "1", CodePage::Cp932());
-  EXPECT_EQ(text, "\x83%cnt%") << "0x83 leads, so the % is its second byte";
-  text = "\x83\x40%cnt%";
-  ReplaceAll(text, "%cnt%", "1", CodePage::Cp932());
-  EXPECT_EQ(text, "\x83\x40" "1");
-}
-
-// The plain leftmost-first steps; false when they run on too long.
-bool NaiveReplaceAll(std::string& text, const std::string& p, const std::string& v) {
-  for (int step = 0; step < 2000; ++step) {
-    size_t hit = text.find(p);
-    if (p.empty() || hit == std::string::npos) return true;
-    text.replace(hit, p.size(), v);
-  }
-  return false;
-}
-
-TEST(ReplaceAllTest, AgreesWithThePlainStepsOnRandomTexts) {
-  std::mt19937 random(12345);
-  const std::string alphabet = "%cnta";
-  auto random_text = [&](size_t max) {
-    std::string s;
-    size_t n = random() % (max + 1);
-    for (size_t i = 0; i < n; ++i) {
-      if (random() % 4 == 0) s += "%cnt%";
-      else s += alphabet[random() % alphabet.size()];
-    }
-    return s;
-  };
-  int compared = 0;
-  for (int round = 0; round < 20000; ++round) {
-    std::string text = random_text(12);
-    std::string value = random_text(4);
-    std::string expected = text;
-    if (!NaiveReplaceAll(expected, "%cnt%", value)) continue;
-    std::string actual = text;
-    ReplaceAll(actual, "%cnt%", value, CodePage::SingleByte());
-    ASSERT_EQ(actual, expected) << "text " << text << " value " << value;
-    ++compared;
-  }
-  EXPECT_GT(compared, 10000);
-}
 
 // The generator writes most jobs from a split template; a job list made that
 // way must equal the one made by filling each job with ReplaceAll.
 TEST_F(JobListTest, SplitTemplateAgreesWithReplaceAll) {
   std::mt19937 random(777);
   const std::vector<std::string> pieces = {
-      "%openfile1%", "%savefile1%", "%openfile2%", "%savefile2%", "%cnt%", "%", "\r\n",
-      "open", "file", "1", "%c", "nt%", "a", "\\", "\"", "VirtualDub.Open(\""};
-  const std::vector<std::string> names = {"D:\\cap\\a.avi", "/m/b c.avi", "x", "",
-                                          "D:\\%cnt%", "f", "nt", "q\"r"};
+      "%openfile1%", "%savefile1%", "%openfile2%", "%savefile2%",
+      "%cnt%",       "%",           "\r\n",        "open",
+      "file",        "1",           "%c",          "nt%",
+      "a",           "\\",          "\"",          "VirtualDub.Open(\""};
+  const std::vector<std::string> names = {
+      "D:\\cap\\a.avi", "/m/b c.avi", "x", "", "D:\\%cnt%", "f", "nt", "q\"r"};
   for (int round = 0; round < 1000; ++round) {
     std::string template_text;
-    for (size_t i = random() % 12; i > 0; --i) template_text += pieces[random() % pieces.size()];
-    JobListInputs inputs = Inputs({names[random() % names.size()], names[random() % names.size()]},
-                                  std::to_string(static_cast<int>(random() % 20) - 5),
-                                  random() % 2 == 0, names[random() % names.size()],
-                                  names[random() % names.size()]);
+    for (size_t i = random() % 12; i > 0; --i)
+      template_text += pieces[random() % pieces.size()];
+    JobListInputs inputs = Inputs(
+        {names[random() % names.size()], names[random() % names.size()]},
+        std::to_string(static_cast<int>(random() % 20) - 5), random() % 2 == 0,
+        names[random() % names.size()], names[random() % names.size()]);
     if (inputs.output_dir.empty()) inputs.output_dir = "E:";
     const std::string actual = Make(template_text, inputs);
 
@@ -333,15 +291,19 @@ TEST_F(JobListTest, SplitTemplateAgreesWithReplaceAll) {
         "// $numjobs " + std::to_string(counter + 1) + "\r\n";
     for (const std::string& input : inputs.input_paths) {
       std::string job = lines.Text();
-      std::string output = inputs.output_dir + "\\" + inputs.prefix +
-                           (inputs.sequence ? std::to_string(counter) + ".avi"
-                                            : ExtractFileName(input, CodePage::SingleByte()));
+      std::string output =
+          inputs.output_dir + "\\" + inputs.prefix +
+          (inputs.sequence ? std::to_string(counter) + ".avi"
+                           : ExtractFileName(input, CodePage::SingleByte()));
       auto script = [](std::string s) {
         std::string out;
         for (char c : s) {
-          if (c == '\\') out += "\\\\";
-          else if (c == '"') out += "\\\"";
-          else out += c;
+          if (c == '\\')
+            out += "\\\\";
+          else if (c == '"')
+            out += "\\\"";
+          else
+            out += c;
         }
         return out;
       };

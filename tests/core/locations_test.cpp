@@ -17,7 +17,8 @@ TEST(LocationsTest, EverythingLiesBesideTheExecutable) {
     std::string executable, app_dir, job_dir;
   } cases[] = {
 #ifdef _WIN32
-      {"D:\\apps\\tool\\zantor.exe", "D:\\apps\\tool\\", "D:\\apps\\tool\\job\\"},
+      {"D:\\apps\\tool\\zantor.exe", "D:\\apps\\tool\\",
+       "D:\\apps\\tool\\job\\"},
       {"C:\\zantor.exe", "C:\\", "C:\\job\\"},
 #else
       {"/opt/apps/tool/zantor", "/opt/apps/tool/", "/opt/apps/tool/job/"},
@@ -39,8 +40,9 @@ TEST_F(SettingsTest, MissingFileNamesItsFullPath) {
     LoadSettings(dir.path());
     FAIL() << "loaded a missing settings file";
   } catch (const EFOpenError& error) {
-    EXPECT_NE(std::string(error.what()).find("\"" + dir.path() + "zantor.ini\""),
-              std::string::npos)
+    EXPECT_NE(
+        std::string(error.what()).find("\"" + dir.path() + "zantor.ini\""),
+        std::string::npos)
         << error.what();
   }
 }

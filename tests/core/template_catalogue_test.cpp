@@ -1,9 +1,6 @@
 #include "core/template_catalogue.h"
 
 #include <gtest/gtest.h>
-#ifndef _WIN32
-#include <unistd.h>
-#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -12,10 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "core/job_list.h"
 #include "base/bregexp.h"
 #include "base/text.h"
+#include "core/job_list.h"
 #include "tests/support/temp_dir.h"
+#ifndef _WIN32
+#include "tests/support/unprivileged_user.h"
+#endif
 
 namespace zantor {
 namespace {
@@ -171,13 +171,14 @@ TEST_F(ScanTemplatesTest, UnreadableSubFolderAddsNothingAndTheScanGoesOn) {
 #ifdef _WIN32
   GTEST_SKIP() << "folder rights are no POSIX mode bits here";
 #else
-  if (geteuid() == 0) GTEST_SKIP() << "root reads every folder";
-#endif
   MakeFolder("locked");
   MakeFile("locked/x.job");
   MakeFile("a.job");
   fs::permissions(dir / "locked", fs::perms::none);
-  EXPECT_EQ(Scanned(dir.path()), Entries{"a.job"});
+  // Root reads every folder: the scan runs as a user whom the mode binds.
+  testing::RunAsUnprivilegedUser(
+      dir.path(), [&] { EXPECT_EQ(Scanned(dir.path()), Entries{"a.job"}); });
+#endif
 }
 
 }  // namespace

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/job_list.h"
 #include "base/errors.h"
 #include "base/file_io.h"
+#include "core/job_list.h"
 #include "tests/support/temp_dir.h"
 
 namespace zantor {

@@ -3,8 +3,6 @@
 // ALSA device.
 #ifndef _WIN32
 
-#include "platform/posix/canberra_sound_player.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -24,6 +22,7 @@
 #include <vector>
 
 #include "platform/os.h"
+#include "platform/posix/canberra_sound_player.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/xvfb_server.h"
 

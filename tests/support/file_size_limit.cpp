@@ -9,7 +9,8 @@
 
 namespace zantor::testing {
 
-int ExitStatusUnderFileSizeLimit(size_t limit_bytes, const std::function<int()>& body) {
+int ExitStatusUnderFileSizeLimit(size_t limit_bytes,
+                                 const std::function<int()>& body) {
   pid_t pid = fork();
   if (pid < 0) return -1;
   if (pid == 0) {

@@ -11,6 +11,7 @@ namespace zantor::testing {
 /// past it fails with EFBIG instead of raising SIGXFSZ) and returns the
 /// child's exit status: what `body` returned, or -1 when the child did not
 /// exit normally.
-int ExitStatusUnderFileSizeLimit(size_t limit_bytes, const std::function<int()>& body);
+int ExitStatusUnderFileSizeLimit(size_t limit_bytes,
+                                 const std::function<int()>& body);
 
 }  // namespace zantor::testing

@@ -11,11 +11,13 @@
 
 namespace zantor::testing {
 
-ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+ProgramResult RunProgram(const std::string& program,
+                         const std::vector<std::string>& args,
                          const std::string& input, const std::string& cwd,
                          const std::vector<std::string>& env) {
   int in_pipe[2], out_pipe[2], err_pipe[2];
-  if (pipe2(in_pipe, O_CLOEXEC) || pipe2(out_pipe, O_CLOEXEC) || pipe2(err_pipe, O_CLOEXEC)) {
+  if (pipe2(in_pipe, O_CLOEXEC) || pipe2(out_pipe, O_CLOEXEC) ||
+      pipe2(err_pipe, O_CLOEXEC)) {
     throw std::runtime_error("pipe failed");
   }
   pid_t pid = fork();
@@ -28,7 +30,8 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
     for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& a : args)
+      argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     execv(program.c_str(), argv.data());
     _exit(127);
@@ -45,7 +48,8 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
   }
   int out_fd = out_pipe[0], err_fd = err_pipe[0];
   while (out_fd >= 0 || err_fd >= 0) {
-    pollfd fds[3] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}, {in_fd, POLLOUT, 0}};
+    pollfd fds[3] = {
+        {out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}, {in_fd, POLLOUT, 0}};
     if (poll(fds, 3, -1) < 0) {
       if (errno == EINTR) continue;
       break;
@@ -59,7 +63,8 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
         close(fd);
         fd = -1;
       } else {
-        (k == 0 ? result.out : result.err).append(buffer, static_cast<size_t>(n));
+        (k == 0 ? result.out : result.err)
+            .append(buffer, static_cast<size_t>(n));
       }
     }
     if (in_fd >= 0 && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP))) {
@@ -75,7 +80,8 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  result.status =
+      WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
 }
 

@@ -16,8 +16,10 @@ struct ProgramResult {
 /// Runs `program` with `args` (no shell), feeding `input` on standard input,
 /// in the working folder `cwd` when not empty, with `env` ("NAME=value")
 /// added to the environment; waits for it to end.
-ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                         const std::string& input = {}, const std::string& cwd = {},
+ProgramResult RunProgram(const std::string& program,
+                         const std::vector<std::string>& args,
+                         const std::string& input = {},
+                         const std::string& cwd = {},
                          const std::vector<std::string>& env = {});
 
 }  // namespace zantor::testing

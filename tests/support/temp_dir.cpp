@@ -29,7 +29,8 @@ std::string MakeFreshFolder(const std::string& pattern) {
 #endif
 
 TempDir::TempDir() {
-  std::string pattern = (fs::temp_directory_path() / "zantor-test-XXXXXX").string();
+  std::string pattern =
+      (fs::temp_directory_path() / "zantor-test-XXXXXX").string();
 #ifdef _WIN32
   pattern = MakeFreshFolder(pattern);
 #else
@@ -45,7 +46,8 @@ TempDir::~TempDir() {
   for (auto it = fs::recursive_directory_iterator(path_, ignored);
        it != fs::recursive_directory_iterator(); it.increment(ignored)) {
     if (it->is_directory(ignored) && !it->is_symlink(ignored)) {
-      fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+      fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add,
+                      ignored);
     }
   }
   fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
@@ -55,7 +57,8 @@ TempDir::~TempDir() {
 std::string ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + path);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return std::string(std::istreambuf_iterator<char>(in),
+                     std::istreambuf_iterator<char>());
 }
 
 void WriteBytes(const std::string& path, std::string_view bytes) {

@@ -21,7 +21,9 @@ class TempDir {
   /// The folder, ending with "/".
   const std::string& path() const { return path_; }
   /// `path()` followed by `name`.
-  std::string operator/(std::string_view name) const { return path_ + std::string(name); }
+  std::string operator/(std::string_view name) const {
+    return path_ + std::string(name);
+  }
 
  private:
   std::string path_;

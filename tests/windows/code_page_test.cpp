@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "core/job_list.h"
 #include "base/bregexp.h"
 #include "base/file_io.h"
 #include "base/string_list.h"
 #include "base/text.h"
+#include "core/job_list.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 #include "tests/windows/windows_support.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "core/job_list.h"
 #include "base/bregexp.h"
+#include "core/job_list.h"
 #include "platform/os.h"
 #include "tests/support/temp_dir.h"
 #include "tests/windows/windows_support.h"

@@ -32,14 +32,13 @@
 #include <string>
 #include <vector>
 
+#include "base/command_line.h"
 #include "tools/job_script.h"
 
 namespace {
 
 using zantor::tools::Job;
 using zantor::tools::ReadJobs;
-
-
 
 bool ReadWholeFile(const std::string& path, std::string& bytes) {
   HANDLE file =
@@ -131,9 +130,13 @@ class TitledWindow {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  AppendToLog(GetCommandLineA());
-  std::string job_list = zantor::tools::JobListArgument(argc, argv);
+int main() {
+  const std::string command_line = GetCommandLineA();
+  AppendToLog(command_line);
+  // Read as the encoder's command line is written, not as the C runtime
+  // splits it for main().
+  std::string job_list =
+      zantor::tools::JobListArgument(zantor::SplitCommandLine(command_line));
   if (job_list.empty()) {
     Fail("no job list after /s");
     return 2;

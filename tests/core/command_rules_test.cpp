@@ -1,0 +1,211 @@
+// The rules that the window and the command line share: the input checks,
+// Run's steps (the work file, the command line, the start) and the
+// completion sound, with a program folder of its own and fakes for the OS.
+
+#include "core/command_rules.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/command_line.h"
+#include "base/errors.h"
+#include "base/string_list.h"
+#include "tests/support/temp_dir.h"
+
+namespace zantor {
+namespace {
+
+using ::testing::ElementsAre;
+using testing::Exists;
+using testing::Fixture;
+using ::testing::IsEmpty;
+using testing::ReadBytes;
+using testing::WriteBytes;
+
+JobListInputs CompleteInputs() {
+  JobListInputs inputs;
+  inputs.template_name = "t.job";
+  inputs.input_paths = {"D:\\cap\\a.mpg", "D:\\cap\\b.mpg"};
+  inputs.output_dir = "E:\\out";
+  inputs.prefix = "ep";
+  return inputs;
+}
+
+TEST(FailedCheckTest, NamesTheFirstMissingInputOnly) {
+  struct Case {
+    const char* what;
+    std::string template_name;
+    std::string output_dir;
+    std::vector<std::string> inputs;
+    std::optional<std::string_view> failed;
+  };
+  const Case cases[] = {
+      {"nothing given", "", "", {}, "select template"},
+      {"no template, the rest given", "", "E:\\out", {"a"}, "select template"},
+      {"template only", "t.job", "", {}, "output dir is blank"},
+      {"no output folder", "t.job", "", {"a"}, "output dir is blank"},
+      {"no files", "t.job", "E:\\out", {}, "no files"},
+      {"all given", "t.job", "E:\\out", {"a"}, std::nullopt},
+      // Only a text of length zero is missing: nothing is trimmed.
+      {"an output folder of one blank", "t.job", " ", {"a"}, std::nullopt},
+      {"a blank template entry", " ", "E:\\out", {"a"}, std::nullopt},
+      {"one empty input name", "t.job", "E:\\out", {""}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    JobListInputs inputs;
+    inputs.template_name = c.template_name;
+    inputs.output_dir = c.output_dir;
+    inputs.input_paths = c.inputs;
+    EXPECT_EQ(FailedCheck(inputs), c.failed) << c.what;
+  }
+}
+
+TEST(FailedCheckTest, LeavesPrefixStartNumberAndNamingToTheGenerator) {
+  JobListInputs inputs = CompleteInputs();
+  inputs.prefix = "";
+  inputs.start_number = "not a number";
+  inputs.sequence = false;
+  EXPECT_EQ(FailedCheck(inputs), std::nullopt);
+}
+
+// Starts nothing; records the command lines. Every process runs until the
+// test ends it.
+class FakeLauncher : public Launcher {
+ public:
+  ProcessId Start(const std::string& command_line) override {
+    if (failure) throw EStartError(*failure);
+    started.push_back(command_line);
+    running[next_process] = true;
+    return next_process++;
+  }
+  bool IsRunning(ProcessId process) override {
+    return running.count(process) && running[process];
+  }
+
+  std::optional<std::string> failure;
+  std::vector<std::string> started;
+  std::map<ProcessId, bool> running;
+  ProcessId next_process = 1;
+};
+
+class NoTitles : public WindowTitles {
+ public:
+  std::vector<std::string> TopLevelTitles() override { return {}; }
+};
+
+// A program folder "app/" with its settings, and the templates in a folder
+// of their own (as --jobdir gives one), so a mix-up of the two shows.
+class StartRunTest : public testing::TempDirTest {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(app_dir);
+    std::filesystem::create_directories(job_dir);
+    WriteBytes(job_dir + "t.job", ReadBytes(Fixture("job_list/two_lines.job")));
+    settings.SetText("vdmdir=C:\\vdm\r\nendwav=end.wav\r\n");
+  }
+
+  std::string Start(EncoderHost host = EncoderHost::kWindows) {
+    return StartRun(inputs, Locations{app_dir, job_dir}, settings, host, regexp,
+                    run);
+  }
+
+  const std::string app_dir = dir / "app/";
+  const std::string job_dir = dir / "templates/";
+  const std::string work_file = app_dir + "temp.jobs";
+  JobListInputs inputs = CompleteInputs();
+  TStringList settings;
+  TBRegExp regexp;
+  FakeLauncher launcher;
+  NoTitles titles;
+  BatchRun run{launcher, titles};
+};
+
+TEST_F(StartRunTest, WritesTheWorkFileAndStartsTheEncoderOfTheSettingOnIt) {
+  for (EncoderHost host : {EncoderHost::kWindows, EncoderHost::kWine}) {
+    SCOPED_TRACE(host == EncoderHost::kWindows ? "Windows" : "Wine");
+    launcher.started.clear();
+    const std::string command_line = Start(host);
+    EXPECT_EQ(ReadBytes(work_file),
+              ReadBytes(Fixture("job_list/numbered.jobs")));
+    EXPECT_EQ(command_line, EncoderCommandLine("C:\\vdm", work_file, host));
+    EXPECT_THAT(launcher.started, ElementsAre(command_line));
+  }
+  EXPECT_TRUE(run.EncoderBusy());
+}
+
+TEST_F(StartRunTest, WithoutAnEncoderFolderTheProgramIsNamedAlone) {
+  settings.SetText("endwav=end.wav\r\n");
+  const std::vector<std::string> args = SplitCommandLine(Start());
+  ASSERT_FALSE(args.empty());
+  EXPECT_EQ(args[0], "\\VirtualDubMod.exe");
+}
+
+TEST_F(StartRunTest, AJobListThatFailsStartsNothing) {
+  struct Case {
+    const char* what;
+    std::string template_name;
+    std::string start_number;
+  };
+  const Case cases[] = {
+      {"missing template", "gone.job", "1"},
+      {"start number that is no integer", "t.job", "1x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    inputs.template_name = c.template_name;
+    inputs.start_number = c.start_number;
+    EXPECT_ANY_THROW(Start());
+    EXPECT_FALSE(Exists(work_file));
+    EXPECT_THAT(launcher.started, IsEmpty());
+    EXPECT_FALSE(run.EncoderBusy());
+  }
+}
+
+TEST_F(StartRunTest, AnEncoderThatCannotBeStartedRaisesAfterTheWorkFile) {
+  launcher.failure = "Cannot start: not found";
+  EXPECT_THROW(Start(), EStartError);
+  EXPECT_EQ(ReadBytes(work_file), ReadBytes(Fixture("job_list/numbered.jobs")));
+  EXPECT_FALSE(run.EncoderBusy());
+}
+
+TEST_F(StartRunTest, ASecondRunRewritesTheWorkFileAndJoinsTheWatch) {
+  Start();
+  WriteBytes(work_file, "changed");
+  Start();
+  EXPECT_EQ(ReadBytes(work_file), ReadBytes(Fixture("job_list/numbered.jobs")));
+  EXPECT_EQ(launcher.started.size(), 2u);
+  launcher.running[1] = false;
+  EXPECT_TRUE(run.EncoderBusy());
+  launcher.running[2] = false;
+  EXPECT_FALSE(run.EncoderBusy());
+}
+
+TEST(CompletionSoundPathTest, PutsTheSettingBehindTheProgramFolder) {
+  struct Case {
+    const char* settings;
+    const char* sound;
+  };
+  const Case cases[] = {
+      {"endwav=end.wav", "/app/end.wav"},
+      {"endwav=sound/done.wav", "/app/sound/done.wav"},
+      // An absolute path too, and with no setting the folder itself.
+      {"endwav=/usr/share/end.wav", "/app//usr/share/end.wav"},
+      {"vdmdir=/opt/vdm", "/app/"},
+      {"ENDWAV=loud.wav", "/app/loud.wav"},
+  };
+  for (const Case& c : cases) {
+    TStringList settings;
+    settings.SetText(c.settings);
+    EXPECT_EQ(CompletionSoundPath("/app/", settings), c.sound) << c.settings;
+  }
+}
+
+}  // namespace
+}  // namespace zantor
