@@ -32,7 +32,8 @@ int EncoderCodePageFromLocale();
 
 /// The name of the running process's character-type locale and its
 /// character set, as the C library has set them from the environment
-/// (LC_ALL, else LC_CTYPE, else LANG).
+/// (LC_ALL, else LC_CTYPE, else LANG); UTF-8 stands for the plain C
+/// locale's ASCII, as names on disk are UTF-8 there as well.
 std::string CurrentLocaleName();
 std::string CurrentLocaleCharset();
 

@@ -17,6 +17,7 @@
 #include "base/string_list.h"
 #include "core/batch_run.h"
 #include "core/encoder_command.h"
+#include "core/encoder_text.h"
 #include "core/job_list.h"
 #include "core/locations.h"
 
@@ -39,14 +40,23 @@ inline constexpr std::string_view kCompleteText = "complete.";
 /// number and the naming are left to MakeJobList.
 std::optional<std::string_view> FailedCheck(const JobListInputs& inputs);
 
+/// Save's step: writes the job list for `inputs` (the template from
+/// `job_dir`) to `destination`, its values in the form `text` gives. Raises
+/// what EncoderText::Apply and MakeJobList raise; the destination then
+/// keeps its old content.
+void WriteJobList(const std::string& destination, const std::string& job_dir,
+                  const JobListInputs& inputs, const EncoderText& text,
+                  TBRegExp& regexp);
+
 /// The work file "temp.jobs" in `app_dir` (which ends with the separator).
 std::string WorkFilePath(std::string_view app_dir);
 
 /// Run's steps: writes the job list for `inputs` (the template from
-/// `locations.job_dir`) to the work file in `locations.app_dir`, then starts
-/// the encoder of the setting vdmdir on it through `run`, with the command
-/// line for `host`; a run during a watch joins it. Returns the command line
-/// as started. Raises what MakeJobList raises, before anything is started;
+/// `locations.job_dir`), its values in the form the encoder on `host`
+/// reads (EncoderText::For), to the work file in `locations.app_dir`, then
+/// starts the encoder of the setting vdmdir on it through `run`, with the
+/// command line for `host`; a run during a watch joins it. Returns the command
+/// line as started. Raises what MakeJobList raises, before anything is started;
 /// EStartError when the encoder cannot be started, the work file written.
 std::string StartRun(const JobListInputs& inputs, const Locations& locations,
                      const TStringList& settings, EncoderHost host,

@@ -344,7 +344,8 @@ bool TForm1::CheckInput() {
 }
 
 void TForm1::MakeJobList(const std::string& file_name) {
-  zantor::MakeJobList(file_name, JobDir, CurrentInputs(), *RegExp);
+  WriteJobList(file_name, JobDir, CurrentInputs(),
+               EncoderText::For(kBuildHost, Settings), *RegExp);
 }
 
 void TForm1::btnSaveClick() {
@@ -390,8 +391,6 @@ void TForm1::addjobtemplate1Click() {
   SetStatusText(QStringLiteral("add template ") +
                 QFile::decodeName(ToBytes(ExtractFileName(source))));
 }
-
-QString TForm1::StatusText() const { return StatusBar1->currentMessage(); }
 
 JobListInputs TForm1::CurrentInputs() const {
   JobListInputs inputs;

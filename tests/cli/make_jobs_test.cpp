@@ -120,6 +120,66 @@ TEST_F(MakeJobsCliTest, ChecksAndFailuresAndTheirStatuses) {
   }
 }
 
+// The values reach the job list in the encoder's code page: converted from
+// the locale's UTF-8, they give the very bytes that the same names already
+// written in that code page give as they are.
+TEST_F(MakeJobsCliTest, CodePageConvertsTheValuesOfTheJobList) {
+  struct Case {
+    const char* what;
+    std::string code_page;
+    std::vector<std::string> utf8;  // output folder, prefix, inputs
+    std::vector<std::string> encoded;
+  } cases[] = {
+      {"Shift-JIS, a second byte that is a backslash",
+       "932",
+       {"E:\\\xE5\x87\xBA", "\xE2\x91\xA0",
+        "D:\\\xE8\xA1\xA8\\\xE5\x8B\x95.mpg", "/home/me/a b.mpg"},
+       {"E:\\\x8f\x6f", "\x87\x40", "D:\\\x95\x5C\\\x93\xae.mpg",
+        "/home/me/a b.mpg"}},
+      {"Western",
+       "1252",
+       {"/home/me/out", "", "/home/me/caf\xC3\xA9.mpg"},
+       {"/home/me/out", "", "/home/me/caf\xE9.mpg"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto make = [&](const std::vector<std::string>& values,
+                    const std::string& code_page, const std::string& out) {
+      std::vector<std::string> args = {
+          "-t",          "t.job",   "--names", "input", "-d",
+          values[0],     "-p",      values[1], "-o",    out,
+          "--code-page", code_page, "--"};
+      args.insert(args.end(), values.begin() + 2, values.end());
+      return Run(args);
+    };
+    ProgramResult converted = make(c.utf8, c.code_page, dir / "c.jobs");
+    ASSERT_EQ(converted.status, 0) << converted.err;
+    ProgramResult as_given = make(c.encoded, "none", dir / "g.jobs");
+    ASSERT_EQ(as_given.status, 0) << as_given.err;
+    EXPECT_EQ(ReadBytes(dir / "c.jobs"), ReadBytes(dir / "g.jobs"));
+    ProgramResult untouched = make(c.utf8, "none", dir / "u.jobs");
+    ASSERT_EQ(untouched.status, 0) << untouched.err;
+    EXPECT_NE(ReadBytes(dir / "u.jobs").find(c.utf8[2]), std::string::npos);
+  }
+}
+
+TEST_F(MakeJobsCliTest, NameOutsideTheCodePageIsRefusedAndNothingIsWritten) {
+  WriteBytes(dir / "out.jobs", "old list");
+  const std::string name = "/home/me/\xE5\x8B\x95\xE7\x94\xBB.mpg";
+  ProgramResult result = Run({"-t", "t.job", "-d", "/out", "-o",
+                              dir / "out.jobs", "--code-page", "1252", name});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "zantor-cli: \"" + name +
+                            "\" cannot be written in the encoder's code page "
+                            "1252\n");
+  EXPECT_EQ(ReadBytes(dir / "out.jobs"), "old list");
+
+  ProgramResult bad = Run({"-t", "t.job", "-d", "/out", "-o", dir / "b.jobs",
+                           "--code-page", "latin1", name});
+  EXPECT_EQ(bad.status, 2) << bad.err;
+  EXPECT_FALSE(Exists(dir / "b.jobs"));
+}
+
 TEST_F(MakeJobsCliTest, HelpForTheWholeCommandAndEachSubCommand) {
   ProgramResult all = RunProgram(ZANTOR_CLI, {"--help"});
   EXPECT_EQ(all.status, 0);
