@@ -1,7 +1,9 @@
 #include "base/file_io.h"
 
 #include <gtest/gtest.h>
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -14,6 +16,7 @@
 #include "tests/support/temp_dir.h"
 #ifndef _WIN32
 #include "tests/support/file_size_limit.h"
+#include "tests/support/unprivileged_user.h"
 #endif
 
 namespace zantor {
@@ -167,6 +170,72 @@ TEST_F(AtomicFileWriterTest, KeepsTheOwnerAndGroupWhereTheProcessMay) {
   ASSERT_EQ(stat((dir / "a.jobs").c_str(), &st), 0);
   EXPECT_EQ(st.st_uid, 65534u);
   EXPECT_EQ(st.st_gid, 65534u);
+}
+#endif
+
+#ifndef _WIN32  // POSIX only: modes bind only a user who is not root
+// A file the user may not write is refused as opening it for writing would
+// refuse it, though the folder would let a rename replace it; a folder the
+// user may not write takes no temporary file. Either way the old content
+// stays and nothing is left behind.
+TEST_F(AtomicFileWriterTest, WriteProtectionIsHonoured) {
+  struct Case {
+    const char* what;
+    mode_t file_mode;
+    mode_t folder_mode;
+  } cases[] = {
+      {"read-only file", 0444, 0755},
+      {"read-only folder", 0644, 0555},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string folder = dir / c.what;
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    const std::string path = folder + "/keep.jobs";
+    WriteBytes(path, "old list");
+    testing::RunAsUnprivilegedUser(dir.path(), [&] {
+      ASSERT_EQ(chmod(path.c_str(), c.file_mode), 0);
+      ASSERT_EQ(chmod(folder.c_str(), c.folder_mode), 0);
+      try {
+        WriteFileAtomically(path, "new list");
+        ADD_FAILURE() << "replaced a protected file";
+      } catch (const EFCreateError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "Cannot create file \"" + path + "\". Permission denied");
+      }
+      EXPECT_EQ(ReadBytes(path), "old list");
+      EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"keep.jobs"});
+      ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+    });
+  }
+}
+#endif
+
+#ifdef _WIN32  // the read-only attribute and Windows links
+TEST_F(AtomicFileWriterTest, ReadOnlyAttributeIsHonoured) {
+  const std::string path = dir / "keep.jobs";
+  WriteBytes(path, "old list");
+  ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_THROW(WriteFileAtomically(path, "new list"), EFCreateError);
+  ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL));
+  EXPECT_EQ(ReadBytes(path), "old list");
+  EXPECT_EQ(FolderNames(dir.path()), std::vector<std::string>{"keep.jobs"});
+}
+
+TEST_F(AtomicFileWriterTest, ReplacesTheTargetOfAWindowsLink) {
+  const std::string target = dir / "today.jobs";
+  const std::string link = dir / "out.jobs";
+  WriteBytes(target, "old list");
+  if (!CreateSymbolicLinkA(link.c_str(), target.c_str(), 0)) {
+    GTEST_SKIP() << "this system makes no symbolic links (error "
+                 << GetLastError() << ")";
+  }
+  WriteFileAtomically(link, "new list");
+  EXPECT_EQ(ReadBytes(target), "new list");
+  const DWORD attributes = GetFileAttributesA(link.c_str());
+  EXPECT_TRUE(attributes != INVALID_FILE_ATTRIBUTES &&
+              (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+      << "the link was replaced by a file";
 }
 #endif
 
