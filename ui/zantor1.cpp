@@ -94,15 +94,14 @@ std::string FileNameBytes(const QString& path) {
 // that names no local file.
 std::optional<std::string> DroppedName(const QUrl& url) {
   if (!url.isLocalFile()) return std::nullopt;
-#ifndef _WIN32
-  // A POSIX name is any bytes: take them from the URL's percent-encoding
-  // rather than through QString, which would replace bytes that are not
-  // valid in the locale's encoding.
-  if (url.host().isEmpty()) {
+  // A POSIX name ("/" separates) is any bytes: take them from the URL's
+  // percent-encoding rather than through QString, which would replace bytes
+  // that are not valid in the locale's encoding. A Windows name is text of
+  // the ANSI code page.
+  if (kPathDelim == '/' && url.host().isEmpty()) {
     return FromBytes(QByteArray::fromPercentEncoding(
         url.path(QUrl::FullyEncoded).toLatin1()));
   }
-#endif
   return FileNameBytes(url.toLocalFile());
 }
 
