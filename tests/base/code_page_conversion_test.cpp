@@ -109,6 +109,9 @@ TEST(CodePageConverterTest, CharacterOutsideTheCodePageIsRefusedByName) {
       {1252, "/home/me/\xE5\x8B\x95\xE7\x94\xBB.mpg"},  // Japanese in Western
       {932, "/home/me/\xD0\xB8\xCC\x81.mpg"},           // a combining accent
       {1251, "caf\xC3\xA9"},                            // é in Cyrillic
+      {932,
+       "/v/\xC2\xA5"
+       "100.mpg"},  // the yen sign, whose best fit is "\"
   };
   for (const Case& c : cases) {
     CodePageConverter converter("UTF-8", c.code_page);
