@@ -391,6 +391,8 @@ void TForm1::addjobtemplate1Click() {
                 QFile::decodeName(ToBytes(ExtractFileName(source))));
 }
 
+QString TForm1::StatusText() const { return StatusBar1->currentMessage(); }
+
 JobListInputs TForm1::CurrentInputs() const {
   JobListInputs inputs;
   inputs.template_name = SelectedTemplate();

@@ -230,6 +230,12 @@ TEST_F(AtomicFileWriterTest, ReplacesTheTargetOfAWindowsLink) {
     GTEST_SKIP() << "this system makes no symbolic links (error "
                  << GetLastError() << ")";
   }
+  const DWORD made = GetFileAttributesA(link.c_str());
+  if (made == INVALID_FILE_ATTRIBUTES ||
+      !(made & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    // Wine makes a Unix link, which Windows programs see as the file itself.
+    GTEST_SKIP() << "this system shows its links as plain files";
+  }
   WriteFileAtomically(link, "new list");
   EXPECT_EQ(ReadBytes(target), "new list");
   const DWORD attributes = GetFileAttributesA(link.c_str());

@@ -120,6 +120,9 @@ TEST_F(MakeJobsCliTest, ChecksAndFailuresAndTheirStatuses) {
   }
 }
 
+// Values arrive in UTF-8 where a POSIX locale says so; on Windows they are
+// the ANSI code page's already.
+#ifndef _WIN32
 // The values reach the job list in the encoder's code page: converted from
 // the locale's UTF-8, they give the very bytes that the same names already
 // written in that code page give as they are.
@@ -179,6 +182,8 @@ TEST_F(MakeJobsCliTest, NameOutsideTheCodePageIsRefusedAndNothingIsWritten) {
   EXPECT_EQ(bad.status, 2) << bad.err;
   EXPECT_FALSE(Exists(dir / "b.jobs"));
 }
+
+#endif
 
 TEST_F(MakeJobsCliTest, HelpForTheWholeCommandAndEachSubCommand) {
   ProgramResult all = RunProgram(ZANTOR_CLI, {"--help"});

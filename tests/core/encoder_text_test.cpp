@@ -11,6 +11,9 @@
 namespace zantor {
 namespace {
 
+// Values arrive in UTF-8 where a POSIX locale says so; on Windows they are
+// the ANSI code page's already.
+#ifndef _WIN32
 TStringList Settings(const std::string& text) {
   TStringList settings;
   settings.SetText(text);
@@ -78,6 +81,8 @@ TEST(EncoderTextTest, FailuresNameWhatFailed) {
                   "\" cannot be written in the encoder's code page 1252");
   }
 }
+
+#endif
 
 }  // namespace
 }  // namespace zantor
