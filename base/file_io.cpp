@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "base/errors.h"
@@ -12,7 +13,8 @@
 namespace zantor {
 namespace {
 
-constexpr size_t kBufferSize = 1 << 16;
+// The chunk in which a file is read.
+constexpr size_t kReadChunkSize = size_t{1} << 16;
 
 }  // namespace
 }  // namespace zantor
@@ -29,16 +31,23 @@ AtomicFileWriter::~AtomicFileWriter() {
   if (!committed_) Discard();
 }
 
-void AtomicFileWriter::Write(std::string_view bytes) {
-  if (buffer_.size() + bytes.size() > kBufferSize) {
-    Flush();
-    if (bytes.size() >= kBufferSize) {
-      buffer_.assign(bytes);
-      Flush();
-      return;
-    }
+void AtomicFileWriter::WriteThrough(std::string_view bytes) {
+  Flush();
+  // Big blocks go out from where they are, a buffer's worth at a time: one
+  // system call for hundreds of megabytes is far slower than many.
+  while (bytes.size() >= kBufferSize) {
+    WriteToFile(bytes.data(), kBufferSize);
+    bytes.remove_prefix(kBufferSize);
   }
-  buffer_.append(bytes);
+  std::memcpy(buffer_.get(), bytes.data(), bytes.size());
+  used_ = bytes.size();
+}
+
+void AtomicFileWriter::Flush() {
+  // Emptied first: after a failure the bytes are lost either way, and the
+  // writer is only good for destruction.
+  const size_t size = std::exchange(used_, 0);
+  WriteToFile(buffer_.get(), size);
 }
 
 void WriteFileAtomically(const std::string& destination,

@@ -1,6 +1,8 @@
 #pragma once
 // Whole-file reading and atomic file replacement.
 
+#include <cstddef>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -38,7 +40,15 @@ class AtomicFileWriter {
 
   /// Buffers and writes bytes. Raises EInOutError naming the destination
   /// when the system refuses them (a full disk, a size limit).
-  void Write(std::string_view bytes);
+  void Write(std::string_view bytes) {
+    // Inline: a job list is written in many small pieces.
+    if (bytes.size() <= kBufferSize - used_) {
+      std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
+      used_ += bytes.size();
+      return;
+    }
+    WriteThrough(bytes);
+  }
   /// Flushes, makes the bytes durable and renames over the destination.
   /// Raises EInOutError or EFCreateError naming the destination.
   void Commit();
@@ -47,14 +57,22 @@ class AtomicFileWriter {
   const std::string& temporary_path() const { return temporary_path_; }
 
  private:
+  // Large enough that a long file goes out in few system calls, small
+  // enough to stay in the processor's cache while it fills.
+  static constexpr size_t kBufferSize = size_t{1} << 18;
+
+  void WriteThrough(std::string_view bytes);
   void Flush();
+  // Writes `size` bytes at `data` to the temporary file.
+  void WriteToFile(const char* data, size_t size);
   void Discard() noexcept;
 
   std::string destination_;
   // The file that is replaced: the destination with its links followed.
   std::string target_;
   std::string temporary_path_;
-  std::string buffer_;
+  std::unique_ptr<char[]> buffer_;
+  size_t used_ = 0;
   struct Handle;
   std::unique_ptr<Handle> handle_;
   bool committed_ = false;

@@ -1,5 +1,6 @@
 #include "base/string_list.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/errors.h"
@@ -36,10 +37,17 @@ void TStringList::SetText(std::string_view text) {
   lines_.clear();
   size_t nul = text.find('\0');
   if (nul != std::string_view::npos) text = text.substr(0, nul);
+  // One slot per LF: exact for LF and CR LF breaks, and the list of a long
+  // text never holds twice the room it needs.
+  lines_.reserve(
+      static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
   size_t start = 0;
   while (start < text.size()) {
-    size_t end = text.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) {
+    // A plain scan: find_first_of would call a library search per byte,
+    // which dominates the reading of a long list of input names.
+    size_t end = start;
+    while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
+    if (end == text.size()) {
       lines_.emplace_back(text.substr(start));
       break;
     }

@@ -1,5 +1,9 @@
 // How fast the generator writes job lists, against writing the same bytes
-// with a single write.
+// with a single write, and what the checks on the output names in front of
+// it cost. BM_MakeJobListOverDurableWrite holds the generator against the
+// floor that counts, the same bytes written durably (as `dd bs=1M
+// conv=fsync` writes them), both in every iteration; its "ratio" counter is
+// the one to watch.
 //
 //   job_list_bench                      the Google Benchmark figures
 //   job_list_bench --peak-memory N      makes one job list of N inputs and
@@ -11,14 +15,19 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/file_io.h"
+#include "core/command_rules.h"
 #include "core/job_list.h"
 
 namespace {
@@ -161,6 +170,90 @@ void BM_SingleWrite(benchmark::State& state) {
                           static_cast<int64_t>(bytes.size()));
 }
 
+// The checks on the output names over the same inputs, named after
+// themselves (the naming that can collide), none colliding: every name is
+// made, folded and looked up.
+void BM_ConflictCheck(benchmark::State& state) {
+  Workspace workspace;
+  auto inputs = workspace.Inputs(static_cast<size_t>(state.range(0)));
+  inputs.sequence = false;
+  const zantor::EncoderText text = zantor::EncoderText::AsGiven();
+  for (auto _ : state) {
+    std::optional<std::string> failed =
+        zantor::ConflictCheck(inputs, text, zantor::EncoderHost::kWine);
+    if (failed) state.SkipWithError(failed->c_str());
+    benchmark::DoNotOptimize(failed);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// Writes `bytes` to `path` durably, as `dd bs=1M conv=fsync` does: the file
+// opened and emptied, the bytes written in 1 MiB pieces, then flushed to
+// the disk.
+void DurableWrite(const std::string& path, const std::string& bytes) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (fd < 0) std::abort();
+  constexpr size_t kPiece = size_t{1} << 20;
+  for (size_t at = 0; at < bytes.size();) {
+    const ssize_t wrote =
+        write(fd, bytes.data() + at, std::min(kPiece, bytes.size() - at));
+    if (wrote <= 0) std::abort();
+    at += static_cast<size_t>(wrote);
+  }
+  if (fsync(fd) != 0 || close(fd) != 0) std::abort();
+}
+
+// The floor the generator is held to: the same bytes written durably.
+void BM_DurableWrite(benchmark::State& state) {
+  Workspace workspace;
+  const auto inputs = workspace.Inputs(static_cast<size_t>(state.range(0)));
+  zantor::TBRegExp regexp;
+  const std::string made = workspace.dir + "out.jobs";
+  zantor::MakeJobList(made, workspace.dir + "job/", inputs, regexp);
+  const std::string bytes = zantor::ReadFileBytes(made);
+  // Once before the count: the first write of a new file is slowed by the
+  // system finding it room (on a virtual machine, memory the host has not
+  // given it yet), which later writes, like dd's over its old output, skip.
+  DurableWrite(workspace.dir + "copy.jobs", bytes);
+  for (auto _ : state) DurableWrite(workspace.dir + "copy.jobs", bytes);
+  state.SetBytesProcessed(state.iterations() *
+                          static_cast<int64_t>(bytes.size()));
+}
+
+// The generator and the durable write of what it wrote, one after the
+// other in every iteration, so that both meet the same disk and the same
+// load; each replaces a file of its own from the iteration before. The
+// time is the generator's; "ratio" is its time over the write's, summed
+// over the iterations.
+void BM_MakeJobListOverDurableWrite(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  Workspace workspace;
+  const auto inputs = workspace.Inputs(static_cast<size_t>(state.range(0)));
+  zantor::TBRegExp regexp;
+  const std::string made = workspace.dir + "out.jobs";
+  const std::string copy = workspace.dir + "copy.jobs";
+  zantor::MakeJobList(made, workspace.dir + "job/", inputs, regexp);
+  const std::string bytes = zantor::ReadFileBytes(made);
+  DurableWrite(copy, bytes);
+  Clock::duration generating{}, writing{};
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    zantor::MakeJobList(made, workspace.dir + "job/", inputs, regexp);
+    const Clock::time_point generated = Clock::now();
+    DurableWrite(copy, bytes);
+    writing += Clock::now() - generated;
+    generating += generated - start;
+    state.SetIterationTime(
+        std::chrono::duration<double>(generated - start).count());
+  }
+  const auto ms = [&state](Clock::duration total) {
+    return std::chrono::duration<double, std::milli>(total).count() /
+           static_cast<double>(state.iterations());
+  };
+  state.counters["durable_write_ms"] = ms(writing);
+  state.counters["ratio"] = ms(generating) / ms(writing);
+}
+
 BENCHMARK(BM_MakeJobList)
     ->Arg(1000)
     ->Arg(10000)
@@ -173,6 +266,21 @@ BENCHMARK(BM_SingleWrite)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK(BM_ConflictCheck)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_DurableWrite)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_MakeJobListOverDurableWrite)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->MinTime(3.0);
 
 int PeakMemory(size_t count) {
   Workspace workspace;

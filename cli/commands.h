@@ -1,7 +1,8 @@
 #pragma once
 // The sub-commands of zantor-cli. Each adds itself to the application and
 // runs when chosen; every one returns the process exit status:
-// 0 done, 1 the operation failed, 2 a usage error or a failed check.
+// 0 done, 1 the operation failed, 2 a usage error or a failed check,
+// 3 (run only) the encoder has ended but an output is missing.
 
 #include <CLI/CLI.hpp>
 #include <functional>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/encoder_text.h"
 #include "core/job_list.h"
 
 namespace zantor::cli {
@@ -16,6 +18,7 @@ namespace zantor::cli {
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailed = 1;
 inline constexpr int kExitUsage = 2;
+inline constexpr int kExitOutputMissing = 3;
 
 /// Where a sub-command reads and writes; the real streams in the program,
 /// string streams in tests.
@@ -38,6 +41,9 @@ struct JobOptions {
   std::string inputs_from;
   /// --jobdir as given; empty for the job folder beside the program.
   std::string job_dir;
+  /// --code-page as given (make-jobs only): a code page number, "none", or
+  /// empty for the form the window writes.
+  std::string code_page;
 };
 
 /// Adds the shared job options to `command`.
@@ -47,10 +53,18 @@ void AddJobOptions(CLI::App& command, JobOptions& options);
 void AddJobDirOption(CLI::App& command, std::string& job_dir);
 
 /// Appends the paths of --inputs-from to the inputs and makes the window's
-/// three checks. Returns kExitOk with `options.inputs` complete; kExitUsage
+/// checks, the output names compared as EncoderTextFor(`options.code_page`)
+/// writes them. Returns kExitOk with `options.inputs` complete; kExitUsage
 /// after writing the failed check's text to `io.err`; kExitFailed after
-/// writing the reason when the --inputs-from file cannot be read.
+/// writing the reason when the --inputs-from file cannot be read. Raises
+/// what ConflictCheck and EncoderTextFor raise.
 int GatherJobInputs(JobOptions& options, Io& io);
+
+/// The form of the job list's values for --code-page `code_page`: "none"
+/// as given, a number converted to that code page, empty as the window
+/// writes them (by the settings file beside the program, when there is
+/// one). Raises what EncoderText raises.
+EncoderText EncoderTextFor(const std::string& code_page);
 
 /// The job folder: --jobdir when given (a final separator added where it
 /// has none), else the one beside the executable.
@@ -66,7 +80,8 @@ void AddImportTemplate(CLI::App& app, Action& action);
 
 /// run: writes the job list to the work file beside the program, starts
 /// the encoder on it, prints the command line, "wait." at every tick while
-/// the encoder works and "complete." at its end, and plays the sound.
+/// the encoder works and "complete." at its end, plays the sound and
+/// prints which outputs were made.
 void AddRun(CLI::App& app, Action& action);
 
 }  // namespace zantor::cli

@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <iostream>
 #include <iterator>
 #include <optional>
@@ -89,7 +90,23 @@ int GatherJobInputs(JobOptions& options, Io& io) {
     io.err << *failed << "\n";
     return kExitUsage;
   }
+  if (const std::optional<std::string> conflict = ConflictCheck(
+          options.inputs, EncoderTextFor(options.code_page), kBuildHost)) {
+    io.err << *conflict << "\n";
+    return kExitUsage;
+  }
   return kExitOk;
+}
+
+EncoderText EncoderTextFor(const std::string& code_page) {
+  if (code_page == "none") return EncoderText::AsGiven();
+  if (!code_page.empty()) return EncoderText::ConvertedTo(std::stoi(code_page));
+  const std::string app_dir = LocationsFor(ExecutablePath()).app_dir;
+  TStringList settings;
+  if (std::filesystem::exists(app_dir + std::string(kSettingsFileName))) {
+    settings = LoadSettings(app_dir);
+  }
+  return EncoderText::For(kBuildHost, settings);
 }
 
 std::string JobDirFor(const std::string& option) {

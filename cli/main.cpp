@@ -11,6 +11,7 @@ int main(int argc, char** argv) {
   CLI::App app{"zantor-cli: encoder job lists for scripted batches",
                "zantor-cli"};
   app.require_subcommand(1);
+  app.set_version_flag("--version", ZANTOR_VERSION);
   // On Windows CLI11 would read "/name" as an option; a path like "/out"
   // (rooted on the current drive) must stay a path.
   app.allow_windows_style_options(false);

@@ -1,11 +1,14 @@
 #include "cli/run.h"
 
 #include <chrono>
+#include <iterator>
 #include <memory>
 #include <ostream>
 #include <thread>
+#include <utility>
 
 #include "base/bregexp.h"
+#include "base/wine_paths.h"
 #include "core/batch_run.h"
 #include "core/command_rules.h"
 
@@ -17,8 +20,26 @@ constexpr int kSoundWaitMs = 10000;
 
 }  // namespace
 
+bool PrintOutcomes(const std::vector<JobOutcome>& outcomes, std::ostream& out) {
+  size_t made = 0;
+  for (const JobOutcome& outcome : outcomes) {
+    out << outcome.job.number << '\t' << (outcome.made ? "made" : "missing")
+        << '\t' << outcome.job.output_name << '\t';
+    if (outcome.size) {
+      out << *outcome.size;
+    } else {
+      out << '-';
+    }
+    out << '\n';
+    if (outcome.made) ++made;
+  }
+  out << made << " of " << outcomes.size() << " outputs made" << std::endl;
+  return made == outcomes.size();
+}
+
 int RunEncoder(const JobListInputs& inputs, const Locations& locations,
-               const TStringList& settings, EncoderHost host, int interval_ms,
+               const TStringList& settings, EncoderHost host,
+               const std::string& wine_prefix, int interval_ms,
                RunServices& services, Io& io) {
   BatchRun run(services.launcher, services.titles);
   TBRegExp regexp;
@@ -37,9 +58,16 @@ int RunEncoder(const JobListInputs& inputs, const Locations& locations,
   }
   io.out << kCompleteText << std::endl;
   services.sound.PlayAsync(CompletionSoundPath(locations.app_dir, settings));
+  std::vector<JobOutcome> outcomes;
+  for (const RunRecord& record : run.TakeRuns()) {
+    std::vector<JobOutcome> of_run = CheckOutputs(record, host, wine_prefix);
+    outcomes.insert(outcomes.end(), std::make_move_iterator(of_run.begin()),
+                    std::make_move_iterator(of_run.end()));
+  }
+  const bool all_made = PrintOutcomes(outcomes, io.out);
   // The program ends next, which would cut the sound off.
   services.sound.WaitUntilPlayed(kSoundWaitMs);
-  return kExitOk;
+  return all_made ? kExitOk : kExitOutputMissing;
 }
 
 void AddRun(CLI::App& app, Action& action) {
@@ -71,7 +99,7 @@ void AddRun(CLI::App& app, Action& action) {
                                  std::chrono::milliseconds(milliseconds));
                            }};
       return RunEncoder(options->inputs, locations, settings, kBuildHost,
-                        *interval_ms, services, io);
+                        WinePrefix(), *interval_ms, services, io);
     };
   });
 }

@@ -1,25 +1,30 @@
 #include "core/batch_run.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "base/text.h"
 
 namespace zantor {
 
-bool AnyEncoderWindow(const std::vector<std::string>& titles) {
-  return std::any_of(
-      titles.begin(), titles.end(), [](const std::string& title) {
-        std::string_view seen(title);
-        return Pos(kEncoderTitleWord, seen.substr(0, kTitleBytesSeen)) > 0;
-      });
+bool AnyEncoderWindow(const std::vector<std::string>& titles,
+                      std::string_view word) {
+  return std::any_of(titles.begin(), titles.end(),
+                     [word](const std::string& title) {
+                       std::string_view seen(title);
+                       return Pos(word, seen.substr(0, kTitleBytesSeen)) > 0;
+                     });
 }
 
 BatchRun::BatchRun(Launcher& launcher, WindowTitles& titles)
     : launcher_(launcher), titles_(titles) {}
 
-void BatchRun::Start(const std::string& command_line) {
+void BatchRun::Start(const std::string& command_line, RunRecord record,
+                     std::string_view title_word) {
   Launcher::ProcessId process = launcher_.Start(command_line);
   started_.push_back(process);
+  title_word_ = title_word;
+  runs_.push_back(std::move(record));
 }
 
 bool BatchRun::EncoderBusy() {
@@ -28,7 +33,10 @@ bool BatchRun::EncoderBusy() {
   std::erase_if(started_, [this](Launcher::ProcessId process) {
     return !launcher_.IsRunning(process);
   });
-  return AnyEncoderWindow(titles_.TopLevelTitles()) || !started_.empty();
+  return AnyEncoderWindow(titles_.TopLevelTitles(), title_word_) ||
+         !started_.empty();
 }
+
+std::vector<RunRecord> BatchRun::TakeRuns() { return std::exchange(runs_, {}); }
 
 }  // namespace zantor

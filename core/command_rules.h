@@ -27,6 +27,11 @@ namespace zantor {
 inline constexpr std::string_view kSelectTemplate = "select template";
 inline constexpr std::string_view kOutputDirIsBlank = "output dir is blank";
 inline constexpr std::string_view kNoFiles = "no files";
+/// The starts of the texts of the checks on the output names, which name
+/// the output.
+inline constexpr std::string_view kSameOutputTwice = "same output twice: ";
+inline constexpr std::string_view kOutputWouldReplaceInput =
+    "output would replace input: ";
 
 /// What a tick of the watch shows: kWaitText while the encoder works,
 /// kCompleteText once, when it has finished.
@@ -39,6 +44,20 @@ inline constexpr std::string_view kCompleteText = "complete.";
 /// a text of length zero fails (a blank is text); the prefix, the start
 /// number and the naming are left to MakeJobList.
 std::optional<std::string_view> FailedCheck(const JobListInputs& inputs);
+
+/// The checks after FailedCheck's, which keep a job from writing over
+/// another job's output or over an input. Returns kSameOutputTwice and the
+/// output name of the first job whose output an earlier job already
+/// writes; else kOutputWouldReplaceInput and the output name of the first
+/// job whose output is one of the inputs; nullopt when neither happens.
+/// Names are compared as `text` writes them and as the file system of the
+/// encoder on `host` tells them apart (FileNameKey); the name in the text
+/// is the one given, before `text` converts it. Raises what
+/// EncoderText::Apply raises and, for numbered names, EConvertError for a
+/// start number that is no integer.
+std::optional<std::string> ConflictCheck(const JobListInputs& inputs,
+                                         const EncoderText& text,
+                                         EncoderHost host);
 
 /// Save's step: writes the job list for `inputs` (the template from
 /// `job_dir`) to `destination`, its values in the form `text` gives. Raises
@@ -54,13 +73,23 @@ std::string WorkFilePath(std::string_view app_dir);
 /// Run's steps: writes the job list for `inputs` (the template from
 /// `locations.job_dir`), its values in the form the encoder on `host`
 /// reads (EncoderText::For), to the work file in `locations.app_dir`, then
-/// starts the encoder of the setting vdmdir on it through `run`, with the
-/// command line for `host`; a run during a watch joins it. Returns the command
-/// line as started. Raises what MakeJobList raises, before anything is started;
-/// EStartError when the encoder cannot be started, the work file written.
+/// starts the encoder (EncoderProgram in the folder of the setting vdmdir)
+/// on it through `run`, with the command line for `host`, the title word
+/// EncoderTitleWord and the record of the Run (RecordRun, started now); a
+/// run during a watch joins it. Returns the command line as started. Raises
+/// what MakeJobList raises, before anything is started; EStartError when
+/// the encoder cannot be started, the work file written.
 std::string StartRun(const JobListInputs& inputs, const Locations& locations,
                      const TStringList& settings, EncoderHost host,
                      TBRegExp& regexp, BatchRun& run);
+
+/// The encoder's program file: the setting encoder, kDefaultEncoderProgram
+/// when it is missing or empty.
+std::string EncoderProgram(const TStringList& settings);
+
+/// The word the watch looks for in the titles: the setting titleword,
+/// kEncoderTitleWord when it is missing or empty.
+std::string EncoderTitleWord(const TStringList& settings);
 
 /// The completion sound: `app_dir` followed by the setting endwav, an
 /// absolute path too; `app_dir` itself when the setting is missing.

@@ -1,5 +1,6 @@
 #include "core/job_list.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "base/errors.h"
@@ -28,43 +29,73 @@ std::string Printable(std::string_view value) {
 }
 
 void RefuseLineBreaks(std::string_view what, std::string_view value) {
-  if (value.find_first_of(std::string_view("\r\n\0", 3)) ==
-      std::string_view::npos)
+  // A plain scan: find_first_of would call a library search per byte, and
+  // every input name passes here.
+  if (std::none_of(value.begin(), value.end(),
+                   [](char c) { return c == '\r' || c == '\n' || c == '\0'; }))
     return;
   throw EValueError(
       std::string(what) + " \"" + Printable(value) +
       "\" holds a line break or a NUL byte, which cannot stand in a job list");
 }
 
-// Every value of one job, in the order of kPlaceholders.
-struct JobValues {
-  std::string input;
-  std::string output_name;
-  std::string input_doubled;
-  std::string output_doubled;
-  std::string counter;
+// The form paths take inside the encoder's quoted script strings, one path
+// after another: every backslash doubled by the substitution, then every
+// double quote escaped. Both work byte by byte, so a path's form is that of
+// its head (up to its last backslash) followed by that of the rest, which
+// holds no backslash and needs only its quotes escaped. Paths one after
+// another mostly share their head: it goes through the substitution once
+// and is kept while it repeats.
+class ScriptForm {
+ public:
+  explicit ScriptForm(TBRegExp& regexp) : regexp_(regexp) {}
 
-  PlaceholderValues Views() const {
-    return {input, output_name, input_doubled, output_doubled, counter};
+  /// Sets `form` to the script form of `path`, reusing its memory.
+  void Make(std::string_view path, std::string& form) {
+    const size_t cut = path.rfind('\\');
+    const size_t head_size = cut == std::string_view::npos ? 0 : cut + 1;
+    const std::string_view head = path.substr(0, head_size);
+    if (head != head_) {
+      head_.assign(head);
+      head_form_.assign(head);
+      regexp_.Subst(kDoubleBackslashes, head_form_);
+      EscapeQuotes(head_form_);
+    }
+    form.assign(head_form_);
+    for (char c : path.substr(head_size)) {
+      if (c == '"') form += '\\';
+      form += c;
+    }
   }
+
+ private:
+  static void EscapeQuotes(std::string& text) {
+    if (text.find('"') == std::string::npos) return;
+    std::string escaped;
+    escaped.reserve(text.size() + 8);
+    for (char c : text) {
+      if (c == '"') escaped += '\\';
+      escaped += c;
+    }
+    text.swap(escaped);
+  }
+
+  TBRegExp& regexp_;
+  std::string head_;
+  std::string head_form_;
 };
 
-// Doubles every backslash, then escapes double quotes: the form a path takes
-// inside the encoder's quoted script strings.
-std::string ScriptString(const std::string& path, TBRegExp& regexp) {
-  std::string text = path;
-  regexp.Subst(kDoubleBackslashes, text);
-  if (text.find('"') == std::string::npos) return text;
-  std::string escaped;
-  escaped.reserve(text.size() + 8);
-  for (char c : text) {
-    if (c == '"') escaped += '\\';
-    escaped += c;
-  }
-  return escaped;
-}
-
 }  // namespace
+
+std::string OutputName(const JobListInputs& inputs, std::string_view input,
+                       int64_t number, const CodePage& code_page) {
+  std::string name = inputs.output_dir;
+  name += '\\';
+  name += inputs.prefix;
+  name += inputs.sequence ? IntToStr(number) + ".avi"
+                          : ExtractFileName(input, code_page);
+  return name;
+}
 
 void MakeJobList(const std::string& destination, const std::string& job_dir,
                  const JobListInputs& inputs, TBRegExp& regexp,
@@ -81,8 +112,6 @@ void MakeJobList(const std::string& destination, const std::string& job_dir,
   }
 
   JobTemplate job_template(template_lines.Text(), code_page);
-  const std::string folder_and_prefix =
-      inputs.output_dir + "\\" + inputs.prefix;
 
   AtomicFileWriter writer(destination);
   const int64_t count = static_cast<int64_t>(inputs.input_paths.size());
@@ -90,19 +119,20 @@ void MakeJobList(const std::string& destination, const std::string& job_dir,
   writer.Write(IntToStr(start + count - 1));
   writer.Write("\r\n");
 
-  JobValues values;
+  ScriptForm input_form(regexp);
+  ScriptForm output_form(regexp);
+  // One job's values, their memory reused from job to job.
+  std::string counter_text, output_name, input_script, output_script;
   int64_t counter = start;
   for (const std::string& input : inputs.input_paths) {
-    values.input = input;
-    values.counter = IntToStr(counter);
-    values.output_name = folder_and_prefix;
-    values.output_name += inputs.sequence ? values.counter + ".avi"
-                                          : ExtractFileName(input, code_page);
-    values.input_doubled = ScriptString(values.input, regexp);
-    values.output_doubled = ScriptString(values.output_name, regexp);
+    counter_text = IntToStr(counter);
+    output_name = OutputName(inputs, input, counter, code_page);
+    input_form.Make(input, input_script);
+    output_form.Make(output_name, output_script);
 
-    job_template.Fill(values.Views(),
-                      [&](std::string_view bytes) { writer.Write(bytes); });
+    job_template.Fill(
+        {input, output_name, input_script, output_script, counter_text},
+        [&writer](std::string_view bytes) { writer.Write(bytes); });
     writer.Write("\r\n");
     ++counter;
   }

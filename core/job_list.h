@@ -8,7 +8,9 @@
 // line. The destination is replaced atomically: on any failure it is left
 // exactly as it was.
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/bregexp.h"
@@ -31,6 +33,15 @@ struct JobListInputs {
   std::string output_dir;
   std::string prefix;
 };
+
+/// The output name (the value of %savefile1%) of job number `number`, whose
+/// input is `input`: the output folder, "\", the prefix, then `number` and
+/// ".avi" with numbered names, else the input's file name (ExtractFileName,
+/// its double-byte characters told by `code_page`). Takes the values as
+/// they stand; MakeJobList refuses the ones that cannot stand in a list.
+std::string OutputName(const JobListInputs& inputs, std::string_view input,
+                       int64_t number,
+                       const CodePage& code_page = CodePage::System());
 
 /// Writes the job list for `inputs` to `destination`, reading the template
 /// `job_dir` + `inputs.template_name`.

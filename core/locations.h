@@ -16,6 +16,11 @@ inline constexpr std::string_view kJobFolderName = "job";
 /// completion sound relative to the program's folder.
 inline constexpr std::string_view kVdmDirKey = "vdmdir";
 inline constexpr std::string_view kEndWavKey = "endwav";
+/// Optional keys for the encoder's successors: its program file in the
+/// encoder folder, and the word its windows' titles hold while it works.
+/// Absent (or empty), the encoder is VirtualDubMod.
+inline constexpr std::string_view kEncoderKey = "encoder";
+inline constexpr std::string_view kTitleWordKey = "titleword";
 
 struct Locations {
   /// The executable's folder, ending with the folder separator.

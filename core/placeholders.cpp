@@ -166,7 +166,9 @@ void ReplaceAll(std::string& text, std::string_view placeholder,
 // them to be a placeholder's inside. Where one is not, the split is of no
 // use and is dropped.
 JobTemplate::JobTemplate(std::string text, const CodePage& code_page)
-    : text_(std::move(text)), code_page_(&code_page) {
+    : text_(std::move(text)),
+      code_page_(&code_page),
+      has_lead_bytes_(HasLeadBytes(code_page)) {
   if (!text_.empty()) pieces_.emplace_back(text_);
   for (size_t slot = 0; slot < kPlaceholders.size(); ++slot) {
     std::vector<Piece> next;
@@ -204,7 +206,7 @@ bool JobTemplate::CanSplice(const PlaceholderValues& values) const {
   if (!slots_isolated_) return false;
   for (std::string_view value : values) {
     if (value.find('%') != std::string_view::npos ||
-        !code_page_->IsComplete(value)) {
+        (has_lead_bytes_ && !code_page_->IsComplete(value))) {
       return false;
     }
   }

@@ -74,6 +74,9 @@ class JobTemplate {
 
   std::string text_;
   const CodePage* code_page_;
+  // Whether the code page has double-byte characters at all; without them
+  // every value ends on a character boundary.
+  bool has_lead_bytes_;
   // Whether the split is of use at all: no value without a "%" could form
   // a placeholder together with the template's bytes.
   bool slots_isolated_ = false;

@@ -8,6 +8,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFont>
+#include <QIcon>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -18,13 +19,17 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStringList>
+#include <QStyle>
 #include <QTimer>
+#include <algorithm>
 #include <exception>
 #include <optional>
 #include <string_view>
 #include <utility>
 
 #include "base/text.h"
+#include "base/wine_paths.h"
 #include "core/command_rules.h"
 #include "core/job_list.h"
 #include "core/locations.h"
@@ -45,11 +50,16 @@ constexpr int kBytesRole = Qt::UserRole;
 
 QFont WindowFont() {
   QFont font;
-  // The proportional Gothic face of Japanese Windows where it is installed,
-  // IPA P Gothic (same metrics) elsewhere; both draw Japanese file names.
-  font.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"),
-                    QStringLiteral("MS PGothic"), QStringLiteral("IPAPGothic"),
-                    QStringLiteral("IPA Pゴシック")});
+  // The proportional Gothic face of Japanese Windows where it is installed.
+  // Elsewhere a narrower Latin face, as every caption must fit the room the
+  // layout gives it (IPA P Gothic is a pixel too wide for "output dir"):
+  // Liberation Sans on Linux, Tahoma, which Windows and Wine both ship, on
+  // Windows. Qt takes a glyph the face lacks from the next family that has
+  // it, so Japanese file names still draw in a Gothic face.
+  font.setFamilies(
+      {QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"),
+       QStringLiteral("Liberation Sans"), QStringLiteral("Tahoma"),
+       QStringLiteral("IPAPGothic"), QStringLiteral("IPA Pゴシック")});
   font.setStyleHint(QFont::SansSerif);
   font.setPixelSize(12);
   return font;
@@ -314,6 +324,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TForm1::WMDropFiles(const QList<QUrl>& urls) {
+  // The marks belong to the list as a Run found it.
+  ClearMarks();
   // Names are kept whole: one cut to a length limit would name a file that
   // does not exist.
   for (const QUrl& url : urls) {
@@ -336,9 +348,15 @@ void TForm1::btnClearClick() {
 void TForm1::cbSeqClick() { edtCnt->setEnabled(cbSeq->isChecked()); }
 
 bool TForm1::CheckInput() {
-  const std::optional<std::string_view> failed = FailedCheck(CurrentInputs());
-  if (!failed) return true;
-  dialogs_.ShowCheckMessage(this, Latin1(*failed));
+  const JobListInputs inputs = CurrentInputs();
+  if (const std::optional<std::string_view> failed = FailedCheck(inputs)) {
+    dialogs_.ShowCheckMessage(this, Latin1(*failed));
+    return false;
+  }
+  const std::optional<std::string> conflict =
+      ConflictCheck(inputs, EncoderText::For(kBuildHost, Settings), kBuildHost);
+  if (!conflict) return true;
+  dialogs_.ShowCheckMessage(this, QString::fromLocal8Bit(ToBytes(*conflict)));
   return false;
 }
 
@@ -376,6 +394,7 @@ void TForm1::Timer1Timer() {
   Timer1->stop();
   SetStatusText(Latin1(kCompleteText));
   sound_player_.PlayAsync(CompletionSoundPath(AppDir, Settings));
+  ShowOutcomes(batch_run_.TakeRuns());
 }
 
 void TForm1::exit1Click() { close(); }
@@ -390,8 +409,6 @@ void TForm1::addjobtemplate1Click() {
   SetStatusText(QStringLiteral("add template ") +
                 QFile::decodeName(ToBytes(ExtractFileName(source))));
 }
-
-QString TForm1::StatusText() const { return StatusBar1->currentMessage(); }
 
 JobListInputs TForm1::CurrentInputs() const {
   JobListInputs inputs;
@@ -420,6 +437,47 @@ void TForm1::SetStatusText(const QString& text) {
     return;
   }
   StatusBar1->showMessage(text);
+}
+
+void TForm1::ShowOutcomes(const std::vector<RunRecord>& runs) {
+  ClearMarks();
+  const std::vector<std::string> names = InputNames();
+  // Per item: a tool-tip line for each of its outputs, and whether all
+  // were made (a second Run on the same list gives an item two outputs).
+  std::vector<QStringList> tips(names.size());
+  std::vector<bool> all_made(names.size(), true);
+  for (const RunRecord& run : runs) {
+    const bool list_as_run =
+        run.jobs.size() == names.size() &&
+        std::equal(run.jobs.begin(), run.jobs.end(), names.begin(),
+                   [](const RunJob& job, const std::string& name) {
+                     return job.input == name;
+                   });
+    if (!list_as_run) continue;
+    const std::vector<JobOutcome> outcomes =
+        CheckOutputs(run, kBuildHost, WinePrefix());
+    for (size_t k = 0; k < outcomes.size(); ++k) {
+      tips[k] << (outcomes[k].made ? QStringLiteral("made: ")
+                                   : QStringLiteral("missing: ")) +
+                     QFile::decodeName(ToBytes(outcomes[k].job.output_name));
+      if (!outcomes[k].made) all_made[k] = false;
+    }
+  }
+  for (size_t k = 0; k < names.size(); ++k) {
+    if (tips[k].isEmpty()) continue;
+    QListWidgetItem* item = lstFiles->item(static_cast<int>(k));
+    item->setIcon(style()->standardIcon(all_made[k]
+                                            ? QStyle::SP_DialogApplyButton
+                                            : QStyle::SP_MessageBoxWarning));
+    item->setToolTip(tips[k].join(QLatin1Char('\n')));
+  }
+}
+
+void TForm1::ClearMarks() {
+  for (int i = 0; i < lstFiles->count(); ++i) {
+    lstFiles->item(i)->setIcon(QIcon());
+    lstFiles->item(i)->setToolTip(QString());
+  }
 }
 
 void TForm1::UpdateCount() {

@@ -5,7 +5,8 @@
 // What it does: lists the templates of the job folder, collects dropped
 // files, checks the inputs, writes a job list where the user chooses
 // (Save) or to the work file and starts the encoder on it (Run), watches
-// for the encoder's end and turns a saved job list into a template.
+// for the encoder's end, marks each input of the Run by whether its output
+// was made, and turns a saved job list into a template.
 // What it does not: the job-list text, the template conversion, the input
 // checks, the run's steps and the watch's decision are the window-free
 // operations of core/ that the command line uses too; the OS and the
@@ -24,6 +25,7 @@
 #include "base/string_list.h"
 #include "core/batch_run.h"
 #include "core/job_list.h"
+#include "core/run_result.h"
 #include "platform/os.h"
 #include "ui/dialogs.h"
 
@@ -106,21 +108,17 @@ class TForm1 : public QMainWindow {
   /// order, and rewrites the counter (also when none was a local file).
   void WMDropFiles(const QList<QUrl>& urls);
 
-  /// True when a template is selected, an output folder is given and the
-  /// input list is not empty; otherwise shows the check message for the
-  /// first that is missing and returns false.
+  /// True when a template is selected, an output folder is given, the
+  /// input list is not empty and no job writes over another job's output
+  /// or an input (ConflictCheck); otherwise shows the check message for
+  /// the first check that fails and returns false. Raises what
+  /// ConflictCheck raises.
   bool CheckInput();
   /// Writes the job list for the controls' current values to `file_name`
   /// (bytes in the system's code page). Raises what the generator raises;
   /// the file is then as it was.
   void MakeJobList(const std::string& file_name);
 
-  /// The program folder, ending with the folder separator.
-  const std::string& app_dir() const { return AppDir; }
-  /// The template folder, ending with the folder separator.
-  const std::string& job_dir() const { return JobDir; }
-  /// The status line's text.
-  QString StatusText() const;
   /// The raw bytes of every item of the input list, in list order.
   std::vector<std::string> InputNames() const;
 
@@ -143,6 +141,12 @@ class TForm1 : public QMainWindow {
 
   void SetStatusText(const QString& text);
   void UpdateCount();
+  /// Marks each item of the input list with the outcome of its job in
+  /// `runs` (an icon, and the output name with "made" or "missing" as tool
+  /// tip), for the runs whose inputs the list still holds as it held them;
+  /// first takes every earlier mark away.
+  void ShowOutcomes(const std::vector<RunRecord>& runs);
+  void ClearMarks();
   void AddCatalogueEntry(const std::string& entry);
   std::string SelectedTemplate() const;
   /// The six inputs of a job list as the controls hold them now.

@@ -91,6 +91,21 @@ TEST_F(MakeJobsCliTest, ChecksAndFailuresAndTheirStatuses) {
        {"-t", "t.job", "-d", "E:\\o", "-o", dir / "x.jobs"},
        2,
        "no files\n"},
+      {"one output name from two folders",
+       {"-t", "t.job", "-d", "E:\\o", "--names", "input", "-o", dir / "x.jobs",
+        "D:\\1\\a.mpg", "D:\\2\\A.MPG"},
+       2,
+       "same output twice: E:\\o\\A.MPG\n"},
+      {"an output over its own input",
+       {"-t", "t.job", "-d", "/cap", "--names", "input", "-o", dir / "x.jobs",
+        "/cap/a.mpg"},
+       2,
+       "output would replace input: /cap\\a.mpg\n"},
+      {"a numbered output over another input",
+       {"-t", "t.job", "-d", "E:\\o", "-p", "ep", "-o", dir / "x.jobs", "a.mpg",
+        "e:/o/EP2.avi"},
+       2,
+       "output would replace input: E:\\o\\ep2.avi\n"},
       {"unknown naming",
        {"-t", "t.job", "-d", "E:\\o", "--names", "x", "-o", dir / "x.jobs",
         "a"},
@@ -118,6 +133,17 @@ TEST_F(MakeJobsCliTest, ChecksAndFailuresAndTheirStatuses) {
         << c.what << ": " << result.err;
     EXPECT_FALSE(Exists(dir / "x.jobs")) << c.what;
   }
+}
+
+// run makes the same checks before it writes the work file or starts
+// anything.
+TEST_F(MakeJobsCliTest, RunStopsAtAnOutputNameTwice) {
+  ProgramResult result = RunProgram(
+      ZANTOR_CLI, {"run", "--jobdir", dir / "job", "-t", "t.job", "-d", "E:\\o",
+                   "--names", "input", "D:\\1\\a.mpg", "D:\\2\\a.mpg"});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.err, "same output twice: E:\\o\\a.mpg\n");
+  EXPECT_EQ(result.out, "");
 }
 
 // Values arrive in UTF-8 where a POSIX locale says so; on Windows they are

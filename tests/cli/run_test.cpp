@@ -6,7 +6,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,6 +18,8 @@
 #include "core/encoder_command.h"
 #include "core/job_list.h"
 #include "core/locations.h"
+#include "tests/support/encoder_template.h"
+#include "tests/support/fake_os.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
@@ -23,68 +27,62 @@ namespace zantor {
 namespace {
 
 using ::testing::ElementsAre;
+using testing::FakeLauncher;
+using testing::FakeWindowTitles;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
-
-// An encoder that works for a given number of ticks.
-class FakeLauncher : public Launcher {
- public:
-  ProcessId Start(const std::string& command_line) override {
-    if (!failure.empty())
-      throw EStartError("Cannot start \"" + command_line + "\": " + failure);
-    started.push_back(command_line);
-    return 7;
-  }
-  bool IsRunning(ProcessId) override { return busy_ticks-- > 0; }
-
-  std::string failure;
-  int busy_ticks = 0;
-  std::vector<std::string> started;
-};
-
-class NoTitles : public WindowTitles {
- public:
-  std::vector<std::string> TopLevelTitles() override { return {}; }
-};
-
-class RecordingSound : public SoundPlayer {
- public:
-  void PlayAsync(const std::string& path) override { played.push_back(path); }
-  std::vector<std::string> played;
-};
+using testing::RecordingSound;
 
 // A program folder "app/" whose settings name the encoder folder /vdm and
-// the sound end.wav, a template folder beside it, and fakes for the OS.
+// the sound end.wav, a template folder beside it, an output folder, and
+// fakes for the OS: an encoder that has ended at the first tick unless a
+// test lets it work for more, and that makes what `encode` writes (nothing
+// unless a test says) while the run waits for its first tick.
 class RunEncoderTest : public testing::TempDirTest {
  protected:
   void SetUp() override {
     std::filesystem::create_directories(app_dir);
     std::filesystem::create_directories(job_dir);
+    std::filesystem::create_directories(out_dir);
     testing::WriteBytes(job_dir + "t.job", "in=%openfile1% #%cnt%\r\n");
     settings.SetText("vdmdir=/vdm\r\nendwav=end.wav\r\n");
     inputs.template_name = "t.job";
-    inputs.output_dir = "/out";
+    inputs.output_dir = out_dir;
     inputs.input_paths = {"/cap/a.mpg"};
+    launcher.ticks_until_end = 0;
   }
 
   int Run() {
     return cli::RunEncoder(inputs, Locations{app_dir, job_dir}, settings,
-                           EncoderHost::kWine, 250, services, io);
+                           kBuildHost, dir / "wine", 250, services, io);
+  }
+
+  // The output of job `number` as the job list names it.
+  std::string Output(int number) const {
+    return out_dir + "\\" + std::to_string(number) + ".avi";
+  }
+  // The file the encoder writes for it.
+  std::string OutputFile(int number) const {
+    return out_dir + "/" + std::to_string(number) + ".avi";
   }
 
   const std::string app_dir = dir / "app/";
   const std::string job_dir = dir / "job/";
+  const std::string out_dir = dir / "out";
   const std::string kCommandLine =
-      EncoderCommandLine("/vdm", app_dir + "temp.jobs", EncoderHost::kWine);
+      EncoderCommandLine("/vdm", app_dir + "temp.jobs", kBuildHost);
   JobListInputs inputs;
   TStringList settings;
   FakeLauncher launcher;
-  NoTitles titles;
+  FakeWindowTitles titles;
   RecordingSound sound;
   std::vector<int> waits;
-  cli::RunServices services{launcher, titles, sound,
-                            [this](int ms) { waits.push_back(ms); }};
+  std::function<void()> encode = [] {};
+  cli::RunServices services{launcher, titles, sound, [this](int ms) {
+                              if (waits.empty()) encode();
+                              waits.push_back(ms);
+                            }};
   std::istringstream in;
   std::ostringstream out, err;
   cli::Io io{in, out, err};
@@ -92,25 +90,51 @@ class RunEncoderTest : public testing::TempDirTest {
 
 TEST_F(RunEncoderTest,
        PrintsTheCommandLineAWaitPerBusyTickThenCompleteAndPlays) {
-  launcher.busy_ticks = 2;
+  launcher.ticks_until_end = 2;
+  encode = [this] { testing::WriteBytes(OutputFile(1), "frames"); };
   EXPECT_EQ(Run(), cli::kExitOk);
   EXPECT_EQ(testing::ReadBytes(app_dir + "temp.jobs"),
             "// $numjobs 1\r\nin=/cap/a.mpg #1\r\n\r\n// $done\r\n");
   EXPECT_THAT(launcher.started, ElementsAre(kCommandLine));
-  EXPECT_EQ(out.str(), kCommandLine + "\nwait.\nwait.\ncomplete.\n");
+  EXPECT_EQ(out.str(), kCommandLine + "\nwait.\nwait.\ncomplete.\n1\tmade\t" +
+                           Output(1) + "\t6\n1 of 1 outputs made\n");
   EXPECT_THAT(waits, ElementsAre(250, 250, 250));
   EXPECT_THAT(sound.played, ElementsAre(app_dir + "end.wav"));
   EXPECT_EQ(err.str(), "");
 }
 
 TEST_F(RunEncoderTest, AnEncoderGoneAtTheFirstTickIsComplete) {
-  EXPECT_EQ(Run(), cli::kExitOk);
-  EXPECT_EQ(out.str(), kCommandLine + "\ncomplete.\n");
+  EXPECT_EQ(Run(), cli::kExitOutputMissing);
+  EXPECT_EQ(out.str(), kCommandLine + "\ncomplete.\n1\tmissing\t" + Output(1) +
+                           "\t-\n0 of 1 outputs made\n");
+  EXPECT_THAT(sound.played, ElementsAre(app_dir + "end.wav"));
+}
+
+// The encoder's exit status says nothing (it is 0 with /x whatever became
+// of the jobs): what it left behind tells the jobs apart.
+TEST_F(RunEncoderTest, ReportsEveryJobsOutputAndFailsWhenOneIsMissing) {
+  inputs.input_paths = {"/cap/a.mpg", "/cap/b.mpg", "/cap/c.mpg", "/cap/d.mpg"};
+  inputs.start_number = "7";
+  // Left over from an earlier run, an hour old.
+  testing::WriteBytes(OutputFile(10), "old frames");
+  std::filesystem::last_write_time(
+      OutputFile(10),
+      std::filesystem::last_write_time(OutputFile(10)) - std::chrono::hours(1));
+  encode = [this] {
+    testing::WriteBytes(OutputFile(7), "frames");
+    testing::WriteBytes(OutputFile(8), "");
+  };
+  EXPECT_EQ(Run(), cli::kExitOutputMissing);
+  EXPECT_EQ(out.str(), kCommandLine + "\ncomplete.\n" + "7\tmade\t" +
+                           Output(7) + "\t6\n" + "8\tmissing\t" + Output(8) +
+                           "\t0\n" + "9\tmissing\t" + Output(9) + "\t-\n" +
+                           "10\tmissing\t" + Output(10) + "\t10\n" +
+                           "1 of 4 outputs made\n");
   EXPECT_THAT(sound.played, ElementsAre(app_dir + "end.wav"));
 }
 
 TEST_F(RunEncoderTest, AStartThatFailsIsReportedAndNothingIsWatched) {
-  launcher.failure = "/vdm/VirtualDubMod.exe: not found";
+  launcher.start_failure = "/vdm/VirtualDubMod.exe: not found";
   EXPECT_EQ(Run(), cli::kExitFailed);
   EXPECT_EQ(err.str(), "Cannot start \"" + kCommandLine +
                            "\": /vdm/VirtualDubMod.exe: not found\n");
@@ -131,25 +155,12 @@ TEST_F(RunEncoderTest, AJobListThatFailsRaisesBeforeAnyStart) {
 #ifndef _WIN32
 
 using testing::Exists;
+using testing::kEncoderTemplate;
+using testing::Lines;
 using testing::ProgramResult;
 using testing::ReadBytes;
 using testing::RunProgram;
 using testing::WriteBytes;
-
-// A template in the encoder's own job format: the stand-in encoder copies
-// the file that the script opens to the file that it saves.
-constexpr char kEncoderTemplate[] =
-    "// $job \"Job %cnt%\"\r\n"
-    "// $input \"%openfile1%\"\r\n"
-    "// $output \"%savefile1%\"\r\n"
-    "// $state 0\r\n"
-    "// $script\r\n"
-    "\r\n"
-    "VirtualDub.Open(\"%openfile2%\",0,0);\r\n"
-    "VirtualDub.SaveAVI(\"%savefile2%\");\r\n"
-    "VirtualDub.Close();\r\n"
-    "\r\n"
-    "// $endjob\r\n";
 
 // A program folder with blanks in its path and in the encoder's, holding a
 // copy of zantor-cli, its settings and a template; the stand-in encoder
@@ -194,13 +205,6 @@ class RunCliTest : public testing::TempDirTest {
   const std::string app_dir = dir / "app dir/";
 };
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream stream(text);
-  for (std::string line; std::getline(stream, line);) lines.push_back(line);
-  return lines;
-}
-
 TEST_F(RunCliTest,
        RunsTheEncoderOnTheWorkFileBesideTheProgramAndWaitsForItsEnd) {
   ProgramResult result = Run({"-t", "t.job", "-d", dir / "out", "-p", "ep",
@@ -213,10 +217,16 @@ TEST_F(RunCliTest,
                 EncoderPath(app_dir + "temp.jobs", EncoderHost::kWine) +
                 "\" /c /x /r");
   std::vector<std::string> lines = Lines(result.out);
-  ASSERT_GE(lines.size(), 3u) << result.out;
+  ASSERT_GE(lines.size(), 5u) << result.out;
   EXPECT_EQ(lines.front(), command_line);
-  EXPECT_EQ(lines.back(), "complete.");
-  for (size_t k = 1; k + 1 < lines.size(); ++k)
+  // Then the outcome of each job after "complete.".
+  const std::vector<std::string> outcome(lines.end() - 4, lines.end());
+  EXPECT_EQ(outcome,
+            (std::vector<std::string>{
+                "complete.", "1\tmade\t" + (dir / "out\\ep1.avi") + "\t11",
+                "2\tmade\t" + (dir / "out\\ep2.avi") + "\t12",
+                "2 of 2 outputs made"}));
+  for (size_t k = 1; k + 4 < lines.size(); ++k)
     EXPECT_EQ(lines[k], "wait.") << result.out;
 
   EXPECT_EQ(ReadBytes(dir / "out/ep1.avi"), "first input");

@@ -6,16 +6,23 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <map>
+#include <chrono>
 #include <string>
 #include <vector>
+
+#include "tests/support/fake_os.h"
 
 namespace zantor {
 namespace {
 
 using ::testing::ElementsAre;
+using testing::FakeLauncher;
+using testing::FakeWindowTitles;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+
+constexpr Launcher::ProcessId kFirst = FakeLauncher::kFirstProcess;
+constexpr Launcher::ProcessId kSecond = FakeLauncher::kFirstProcess + 1;
 
 TEST(AnyEncoderWindowTest, LooksForTheWordCaseSensitivelyInTheFirst255Bytes) {
   const std::string word = "VirtualDubMod";
@@ -42,39 +49,10 @@ TEST(AnyEncoderWindowTest, LooksForTheWordCaseSensitivelyInTheFirst255Bytes) {
   }
 }
 
-// A launcher whose processes run until the test ends them.
-class FakeLauncher : public Launcher {
- public:
-  ProcessId Start(const std::string& command_line) override {
-    if (!failure.empty())
-      throw EStartError("Cannot start \"" + command_line + "\": " + failure);
-    started.push_back(command_line);
-    ProcessId process = next_process++;
-    running[process] = true;
-    return process;
-  }
-  bool IsRunning(ProcessId process) override {
-    asked.push_back(process);
-    return running.count(process) && running[process];
-  }
-
-  std::string failure;  ///< when set, Start() fails with this reason
-  std::vector<std::string> started;
-  std::map<ProcessId, bool> running;
-  std::vector<ProcessId> asked;
-  ProcessId next_process = 100;
-};
-
-class FakeTitles : public WindowTitles {
- public:
-  std::vector<std::string> TopLevelTitles() override { return titles; }
-  std::vector<std::string> titles;
-};
-
 class BatchRunTest : public ::testing::Test {
  protected:
   FakeLauncher launcher;
-  FakeTitles desktop;
+  FakeWindowTitles desktop;
   BatchRun run{launcher, desktop};
 };
 
@@ -101,10 +79,10 @@ TEST(BatchRunTickTest, DecidesFromTheTitlesAndTheStartedProcess) {
   };
   for (const Case& c : cases) {
     FakeLauncher launcher;
-    FakeTitles desktop;
+    FakeWindowTitles desktop;
     BatchRun run(launcher, desktop);
     run.Start("encoder");
-    launcher.running[100] = c.encoder_process_running;
+    launcher.running[kFirst] = c.encoder_process_running;
     desktop.titles = c.titles;
     EXPECT_EQ(run.EncoderBusy(), c.busy) << c.what;
   }
@@ -118,7 +96,7 @@ TEST_F(BatchRunTest, WithNothingStartedOnlyTheTitlesCount) {
 }
 
 TEST_F(BatchRunTest, AStartThatFailsRaisesAndIsNotWatched) {
-  launcher.failure = "not found";
+  launcher.start_failure = "not found";
   try {
     run.Start(R"(C:\nowhere\VirtualDubMod.exe /sC:\t\temp.jobs /c /x /r)");
     FAIL() << "no error";
@@ -132,10 +110,10 @@ TEST_F(BatchRunTest, AStartThatFailsRaisesAndIsNotWatched) {
 
 TEST_F(BatchRunTest, AFailedStartDuringAWatchLeavesTheWatchAsItWas) {
   run.Start("first");
-  launcher.failure = "not found";
+  launcher.start_failure = "not found";
   EXPECT_THROW(run.Start("second"), EStartError);
   EXPECT_TRUE(run.EncoderBusy());
-  launcher.running[100] = false;
+  launcher.running[kFirst] = false;
   EXPECT_FALSE(run.EncoderBusy());
 }
 
@@ -144,9 +122,9 @@ TEST_F(BatchRunTest, ASecondRunJoinsTheWatchUntilBothHaveEnded) {
   EXPECT_TRUE(run.EncoderBusy());
   run.Start("second");
   EXPECT_THAT(launcher.started, ElementsAre("first", "second"));
-  launcher.running[100] = false;
+  launcher.running[kFirst] = false;
   EXPECT_TRUE(run.EncoderBusy());
-  launcher.running[101] = false;
+  launcher.running[kSecond] = false;
   desktop.titles = {
       "VirtualDubMod - Job 3"};  // the second one's window lingers
   EXPECT_TRUE(run.EncoderBusy());
@@ -158,14 +136,67 @@ TEST_F(BatchRunTest, EveryTickAsksAfterEveryLiveProcessAndForgetsEndedOnes) {
   run.Start("first");
   run.Start("second");
   desktop.titles = {"VirtualDubMod"};
-  launcher.running[100] = false;
+  launcher.running[kFirst] = false;
   EXPECT_TRUE(run.EncoderBusy());
   // Asked although the title already says busy: asking collects an ended
   // process, so none stays a zombie.
-  EXPECT_THAT(launcher.asked, ElementsAre(100, 101));
+  EXPECT_THAT(launcher.asked, ElementsAre(kFirst, kSecond));
   launcher.asked.clear();
   EXPECT_TRUE(run.EncoderBusy());
-  EXPECT_THAT(launcher.asked, ElementsAre(101));
+  EXPECT_THAT(launcher.asked, ElementsAre(kSecond));
+}
+
+TEST(AnyEncoderWindowTest, LooksForTheWordItIsGiven) {
+  struct Case {
+    const char* title;
+    const char* word;
+    bool found;
+  };
+  const Case cases[] = {
+      {"VirtualDub64 - Job 1", "VirtualDub", true},
+      {"VirtualDub 1.10.4 - Job 1", "VirtualDub", true},
+      {"VirtualDubMod - Job 1", "VirtualDub", true},
+      {"virtualdub64 - Job 1", "VirtualDub", false},
+      {"VirtualDub64 - Job 1", "VirtualDubMod", false},
+      {"VirtualDub64 - Job 1", "", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(AnyEncoderWindow({c.title}, c.word), c.found)
+        << c.title << " | " << c.word;
+  }
+}
+
+TEST_F(BatchRunTest, TheWatchLooksForTheWordOfTheStart) {
+  run.Start("successor", {}, "VirtualDub");
+  launcher.running[kFirst] = false;
+  desktop.titles = {"VirtualDub64 - Job 2"};
+  EXPECT_TRUE(run.EncoderBusy());
+  desktop.titles.clear();
+  EXPECT_FALSE(run.EncoderBusy());
+}
+
+// The result of a watch covers every Run it took in, each with its own
+// jobs; a start that failed added none.
+TEST_F(BatchRunTest, HandsOutTheRecordOfEveryRunOnce) {
+  const auto start = std::chrono::system_clock::now();
+  run.Start("first", RunRecord{start, {RunJob{1, "a.mpg", "o\\1.avi"}}});
+  launcher.start_failure = "not found";
+  EXPECT_THROW(
+      run.Start("failed", RunRecord{start, {RunJob{1, "x.mpg", "o\\x.avi"}}}),
+      EStartError);
+  launcher.start_failure.reset();
+  run.Start("second", RunRecord{start,
+                                {RunJob{7, "b.mpg", "o\\7.avi"},
+                                 RunJob{8, "c.mpg", "o\\8.avi"}}});
+
+  const std::vector<RunRecord> runs = run.TakeRuns();
+  ASSERT_EQ(runs.size(), 2u);
+  ASSERT_EQ(runs[0].jobs.size(), 1u);
+  EXPECT_EQ(runs[0].jobs[0].input, "a.mpg");
+  ASSERT_EQ(runs[1].jobs.size(), 2u);
+  EXPECT_EQ(runs[1].jobs[0].number, 7);
+  EXPECT_EQ(runs[1].jobs[1].output_name, "o\\8.avi");
+  EXPECT_TRUE(run.TakeRuns().empty());
 }
 
 }  // namespace

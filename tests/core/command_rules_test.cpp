@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +16,7 @@
 #include "base/command_line.h"
 #include "base/errors.h"
 #include "base/string_list.h"
+#include "tests/support/fake_os.h"
 #include "tests/support/temp_dir.h"
 
 namespace zantor {
@@ -24,6 +24,8 @@ namespace {
 
 using ::testing::ElementsAre;
 using testing::Exists;
+using testing::FakeLauncher;
+using testing::FakeWindowTitles;
 using testing::Fixture;
 using ::testing::IsEmpty;
 using testing::ReadBytes;
@@ -75,31 +77,6 @@ TEST(FailedCheckTest, LeavesPrefixStartNumberAndNamingToTheGenerator) {
   EXPECT_EQ(FailedCheck(inputs), std::nullopt);
 }
 
-// Starts nothing; records the command lines. Every process runs until the
-// test ends it.
-class FakeLauncher : public Launcher {
- public:
-  ProcessId Start(const std::string& command_line) override {
-    if (failure) throw EStartError(*failure);
-    started.push_back(command_line);
-    running[next_process] = true;
-    return next_process++;
-  }
-  bool IsRunning(ProcessId process) override {
-    return running.count(process) && running[process];
-  }
-
-  std::optional<std::string> failure;
-  std::vector<std::string> started;
-  std::map<ProcessId, bool> running;
-  ProcessId next_process = 1;
-};
-
-class NoTitles : public WindowTitles {
- public:
-  std::vector<std::string> TopLevelTitles() override { return {}; }
-};
-
 // A program folder "app/" with its settings, and the templates in a folder
 // of their own (as --jobdir gives one), so a mix-up of the two shows.
 class StartRunTest : public testing::TempDirTest {
@@ -123,7 +100,7 @@ class StartRunTest : public testing::TempDirTest {
   TStringList settings;
   TBRegExp regexp;
   FakeLauncher launcher;
-  NoTitles titles;
+  FakeWindowTitles titles;
   BatchRun run{launcher, titles};
 };
 
@@ -169,7 +146,7 @@ TEST_F(StartRunTest, AJobListThatFailsStartsNothing) {
 }
 
 TEST_F(StartRunTest, AnEncoderThatCannotBeStartedRaisesAfterTheWorkFile) {
-  launcher.failure = "Cannot start: not found";
+  launcher.start_failure = "not found";
   EXPECT_THROW(Start(), EStartError);
   EXPECT_EQ(ReadBytes(work_file), ReadBytes(Fixture("job_list/numbered.jobs")));
   EXPECT_FALSE(run.EncoderBusy());
@@ -181,9 +158,9 @@ TEST_F(StartRunTest, ASecondRunRewritesTheWorkFileAndJoinsTheWatch) {
   Start();
   EXPECT_EQ(ReadBytes(work_file), ReadBytes(Fixture("job_list/numbered.jobs")));
   EXPECT_EQ(launcher.started.size(), 2u);
-  launcher.running[1] = false;
+  launcher.running[FakeLauncher::kFirstProcess] = false;
   EXPECT_TRUE(run.EncoderBusy());
-  launcher.running[2] = false;
+  launcher.running[FakeLauncher::kFirstProcess + 1] = false;
   EXPECT_FALSE(run.EncoderBusy());
 }
 

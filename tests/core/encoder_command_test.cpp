@@ -176,5 +176,48 @@ TEST(EncoderCommandLineTest, UnderWineLeadsBackToThePosixPaths) {
   }
 }
 
+// The encoder's successors read the work file only in quotes: with a
+// program other than VirtualDubMod it always gets them.
+TEST(EncoderCommandLineTest, ASuccessorGetsTheWorkFileInQuotes) {
+  struct Case {
+    EncoderHost host;
+    const char* vdmdir;
+    const char* program;
+    const char* work_file;
+    const char* command_line;
+  };
+  const Case cases[] = {
+      {EncoderHost::kWindows, R"(C:\vd)", "VirtualDub64.exe",
+       R"(C:\tools\temp.jobs)",
+       R"(C:\vd\VirtualDub64.exe /s"C:\tools\temp.jobs" /c /x /r)"},
+      {EncoderHost::kWindows, R"(C:\Program Files\vd)", "VirtualDub.exe",
+       R"(C:\my tools\temp.jobs)",
+       R"("C:\Program Files\vd\VirtualDub.exe" /s"C:\my tools\temp.jobs" /c /x /r)"},
+      {EncoderHost::kWine, "/opt/vd", "VirtualDub64.exe",
+       "/home/u/zantor/temp.jobs",
+       R"(/opt/vd\VirtualDub64.exe /s"Z:\home\u\zantor\temp.jobs" /c /x /r)"},
+      // VirtualDubMod itself, its name in any letter case, as ever.
+      {EncoderHost::kWindows, R"(C:\vdm)", "VirtualDubMod.exe",
+       R"(C:\tools\temp.jobs)",
+       R"(C:\vdm\VirtualDubMod.exe /sC:\tools\temp.jobs /c /x /r)"},
+      {EncoderHost::kWindows, R"(C:\vdm)", "virtualdubmod.EXE",
+       R"(C:\tools\temp.jobs)",
+       R"(C:\vdm\virtualdubmod.EXE /sC:\tools\temp.jobs /c /x /r)"},
+      // A final backslash in quotes is doubled, so the quote still closes.
+      {EncoderHost::kWindows, R"(C:\vd)", "VirtualDub64.exe", R"(C:\t\)",
+       R"(C:\vd\VirtualDub64.exe /s"C:\t\\" /c /x /r)"},
+  };
+  for (const Case& c : cases) {
+    const std::string line =
+        EncoderCommandLine(c.vdmdir, c.work_file, c.host, c.program);
+    EXPECT_EQ(line, c.command_line) << c.program << " | " << c.work_file;
+    EXPECT_EQ(SplitCommandLine(line),
+              (std::vector<std::string>{
+                  std::string(c.vdmdir) + "\\" + c.program,
+                  "/s" + EncoderPath(c.work_file, c.host), "/c", "/x", "/r"}))
+        << line;
+  }
+}
+
 }  // namespace
 }  // namespace zantor

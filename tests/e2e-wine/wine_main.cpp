@@ -7,17 +7,8 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "tests/e2e/e2e_fixture.h"
+#include "tests/support/window_driver.h"
 #include "ui/application.h"
-
-namespace zantor::e2e {
-
-RecordingDialogs& ApplicationDialogs() {
-  static RecordingDialogs dialogs;
-  return dialogs;
-}
-
-}  // namespace zantor::e2e
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
@@ -29,7 +20,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-  zantor::ui::Application application(argc, argv,
-                                      zantor::e2e::ApplicationDialogs());
+  zantor::ui::Application application(
+      argc, argv, zantor::ui::testing::ApplicationDialogs());
   return RUN_ALL_TESTS();
 }

@@ -32,15 +32,6 @@ class WineNamesTest : public BatchRunFolder {
     std::filesystem::copy_file(ZANTOR_CLI, app_dir + "zantor-cli");
   }
 
-  // Adds the input `name` (a path below the test's folder, its folders
-  // made) to `inputs`, holding "content of " and its file name.
-  void AddInput(const std::string& name) {
-    const std::filesystem::path path(dir / name);
-    std::filesystem::create_directories(path.parent_path());
-    inputs.push_back(path.string());
-    WriteBytes(inputs.back(), "content of " + path.filename().string());
-  }
-
   // Skips the case unless the encoder's code page is `code_page` in this
   // run's locale.
   bool InCodePage(int code_page) const {

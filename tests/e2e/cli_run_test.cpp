@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -39,14 +38,17 @@ TEST_F(CliRunTest, RunWaitsForTheEncoderAndItsWindow) {
        "ALSA_CONFIG_PATH=/usr/share/alsa/alsa.conf:" + (dir / "alsa.conf")});
   ASSERT_EQ(result.status, 0) << result.err;
 
-  std::vector<std::string> lines;
-  std::istringstream out(result.out);
-  for (std::string line; std::getline(out, line);) lines.push_back(line);
+  const std::vector<std::string> lines = testing::Lines(result.out);
   ASSERT_GE(lines.size(), 4u) << result.out;
   EXPECT_EQ(lines.front(), ExpectedCommandLine());
-  EXPECT_EQ(lines.back(), "complete.");
-  EXPECT_THAT(std::vector<std::string>(lines.begin() + 1, lines.end() - 1),
-              ::testing::Each("wait."));
+  // "complete.", then a line per job and the count of outputs made.
+  const size_t outcome = inputs.size() + 1;
+  ASSERT_GE(lines.size(), 3 + outcome) << result.out;
+  EXPECT_EQ(lines[lines.size() - 1 - outcome], "complete.");
+  EXPECT_EQ(lines.back(), "3 of 3 outputs made");
+  EXPECT_THAT(
+      std::vector<std::string>(lines.begin() + 1, lines.end() - 1 - outcome),
+      ::testing::Each("wait."));
   ExpectOutputsWritten();
 }
 

@@ -1,9 +1,14 @@
 #include "tests/e2e/e2e_fixture.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QThread>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QString>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
 #include <filesystem>
+
+#include "tests/support/encoder_template.h"
 
 namespace zantor::e2e {
 
@@ -12,27 +17,8 @@ using testing::WriteBytes;
 
 namespace {
 
-// A template in the encoder's own job format: the stand-in encoder copies
-// the file that the script opens to the file that it saves.
-constexpr char kEncoderTemplate[] =
-    "// $job \"Job %cnt%\"\r\n"
-    "// $input \"%openfile1%\"\r\n"
-    "// $output \"%savefile1%\"\r\n"
-    "// $state 0\r\n"
-    "// $script\r\n"
-    "\r\n"
-    "VirtualDub.Open(\"%openfile2%\",0,0);\r\n"
-    "VirtualDub.SaveAVI(\"%savefile2%\");\r\n"
-    "VirtualDub.Close();\r\n"
-    "\r\n"
-    "// $endjob\r\n";
-
-std::string WindowsSeparators(std::string path) {
-  for (char& c : path) {
-    if (c == '/') c = '\\';
-  }
-  return path;
-}
+// The longest a test's encoders may take to end after it.
+constexpr int kEncodersEndMs = 60000;
 
 }  // namespace
 
@@ -43,11 +29,15 @@ void BatchRunFolder::SetUp() {
   fs::create_directories(out_dir);
   fs::copy_file(ZANTOR_STAND_IN_ENCODER, vdm_dir + "/VirtualDubMod.exe");
   WriteSettings(vdm_dir);
-  WriteBytes(app_dir + "job/t.job", kEncoderTemplate);
-  for (const char* name : {"a.mpg", "b.mpg", "c.mpg"}) {
-    inputs.push_back(dir / name);
-    WriteBytes(inputs.back(), std::string("content of ") + name);
-  }
+  WriteBytes(app_dir + "job/t.job", testing::kEncoderTemplate);
+  for (const char* name : {"a.mpg", "b.mpg", "c.mpg"}) AddInput(name);
+}
+
+void BatchRunFolder::AddInput(const std::string& name) {
+  const std::filesystem::path path = dir / name;
+  std::filesystem::create_directories(path.parent_path());
+  inputs.push_back(path.string());
+  WriteBytes(inputs.back(), "content of " + path.filename().string());
 }
 
 void BatchRunFolder::WriteSettings(const std::string& vdmdir) {
@@ -56,8 +46,7 @@ void BatchRunFolder::WriteSettings(const std::string& vdmdir) {
 }
 
 std::string BatchRunFolder::ExpectedCommandLine() const {
-  return "\"" + vdm_dir +
-         "\\VirtualDubMod.exe\" /s\"Z:" + WindowsSeparators(app_dir) +
+  return "\"" + vdm_dir + "\\VirtualDubMod.exe\" /s\"" + WinePath(app_dir) +
          "temp.jobs\" /c /x /r";
 }
 
@@ -68,18 +57,55 @@ void BatchRunFolder::ExpectOutputsWritten() const {
   }
 }
 
-bool WaitUntil(const std::function<bool()>& condition, int timeout_ms) {
-  QDeadlineTimer deadline(timeout_ms);
-  while (!condition()) {
-    if (deadline.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(5);
-  }
-  return true;
+std::string BatchRunFolder::WinePath(std::string path) {
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return "Z:" + path;
 }
 
-void Pass(int milliseconds) {
-  WaitUntil([] { return false; }, milliseconds);
+void WindowRunTest::TearDown() {
+  if (form_) {
+    (void)QTest::qWaitFor([this] { return !form_->Timer1->isActive(); },
+                          kEncodersEndMs);
+  }
+  status_log_.reset();
+  form_.reset();
+}
+
+ui::TForm1& WindowRunTest::Form() {
+  if (form_) return *form_;
+  form_ =
+      std::make_unique<ui::TForm1>(ui::AppContext{app_dir + "zantor"}, dialogs,
+                                   *launcher, *window_titles, sound);
+  status_log_ = std::make_unique<ui::testing::StatusLog>(form_->StatusBar1);
+  form_->show();
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+  return *form_;
+}
+
+void WindowRunTest::FillInputs() {
+  ui::testing::FillInputs(Form(), QStringLiteral("t.job"),
+                          QString::fromStdString(out_dir), QStringLiteral("ep"),
+                          inputs);
+}
+
+void WindowRunTest::ClickRun() { ui::testing::Click(Form().btnRun); }
+
+const std::vector<std::string>& WindowRunTest::statuses() {
+  Form();
+  return status_log_->texts();
+}
+
+bool WindowRunTest::Shown(const std::string& text) {
+  Form();
+  return status_log_->Showed(text);
+}
+
+size_t WindowRunTest::EncoderWindows() {
+  const std::vector<std::string> titles = window_titles->TopLevelTitles();
+  return std::count_if(titles.begin(), titles.end(),
+                       [](const std::string& title) {
+                         return title.rfind("VirtualDubMod - Job ", 0) == 0;
+                       });
 }
 
 }  // namespace zantor::e2e

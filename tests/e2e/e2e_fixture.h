@@ -1,50 +1,23 @@
 #pragma once
 // What the end-to-end tests of the batch run share: a program folder with
 // its settings and an encoder-format template, the stand-in encoder
-// installed as "VirtualDubMod.exe" in an encoder folder, three input files,
-// and recording boxes and sound.
+// installed as "VirtualDubMod.exe" in an encoder folder and three input
+// files; and the real window over that folder with the system's launcher
+// and window titles.
 
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <optional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/os.h"
+#include "tests/support/fake_os.h"
 #include "tests/support/temp_dir.h"
-#include "ui/dialogs.h"
+#include "tests/support/window_driver.h"
+#include "ui/zantor1.h"
 
 namespace zantor::e2e {
-
-/// Answers every file dialog with "cancel" and records the messages.
-class RecordingDialogs : public ui::Dialogs {
- public:
-  std::optional<QString> RunSaveDialog(QWidget*, const QString&) override {
-    return {};
-  }
-  std::optional<QString> RunOpenDialog(QWidget*, const QString&) override {
-    return {};
-  }
-  void ShowCheckMessage(QWidget*, const QString& text) override {
-    checks.push_back(text);
-  }
-  void ShowError(QWidget*, const QString& message) override {
-    errors.push_back(message);
-  }
-
-  std::vector<QString> checks;
-  std::vector<QString> errors;
-};
-
-/// The boxes of the test program's application object.
-RecordingDialogs& ApplicationDialogs();
-
-class RecordingSound : public SoundPlayer {
- public:
-  void PlayAsync(const std::string& path) override { played.push_back(path); }
-  std::vector<std::string> played;
-};
 
 /// A program folder and an encoder folder, both with a blank in their
 /// path, so the command line needs its quotes.
@@ -52,6 +25,9 @@ class BatchRunFolder : public testing::TempDirTest {
  protected:
   void SetUp() override;
 
+  /// Adds the input `name` (a path below the test's folder, its folders
+  /// made) to `inputs`, holding "content of " and its file name.
+  void AddInput(const std::string& name);
   /// Rewrites "zantor.ini" with `vdmdir` and endwav=end.wav.
   void WriteSettings(const std::string& vdmdir);
   /// The command line that Run must show: the encoder folder's program
@@ -59,6 +35,8 @@ class BatchRunFolder : public testing::TempDirTest {
   std::string ExpectedCommandLine() const;
   /// Whether every output is a copy of its input.
   void ExpectOutputsWritten() const;
+  /// `path` the way Wine names it: the root is drive Z:, "\" separates.
+  static std::string WinePath(std::string path);
 
   const std::string app_dir = dir / "program folder/";
   const std::string vdm_dir = dir / "encoder folder";
@@ -66,11 +44,36 @@ class BatchRunFolder : public testing::TempDirTest {
   std::vector<std::string> inputs;
 };
 
-/// Runs the Qt event loop until `condition` holds, at most `timeout_ms`;
-/// returns whether it came to hold.
-bool WaitUntil(const std::function<bool()>& condition, int timeout_ms);
+/// The batch run in the real window, shown on the display: the system's
+/// launcher and window titles, recording boxes and sound, and the log of
+/// the status line.
+class WindowRunTest : public BatchRunFolder {
+ protected:
+  /// Lets encoders still at work finish before their folders go.
+  void TearDown() override;
 
-/// Runs the Qt event loop for `milliseconds`.
-void Pass(int milliseconds);
+  /// Builds the window over the folder as it is now (once) and shows it.
+  ui::TForm1& Form();
+  /// Chooses the template and the output folder and drops the inputs on
+  /// the file list, as a file manager would.
+  void FillInputs();
+  void ClickRun();
+
+  /// Every text the status line of Form() showed, in order.
+  const std::vector<std::string>& statuses();
+  bool Shown(const std::string& text);
+  /// The number of the encoder's top-level windows at work on the display.
+  size_t EncoderWindows();
+  bool EncoderWindowOpen() { return EncoderWindows() > 0; }
+
+  ui::testing::RecordingDialogs dialogs;
+  std::unique_ptr<Launcher> launcher = MakeSystemLauncher();
+  std::unique_ptr<WindowTitles> window_titles = MakeSystemWindowTitles();
+  testing::RecordingSound sound;
+
+ private:
+  std::unique_ptr<ui::TForm1> form_;
+  std::unique_ptr<ui::testing::StatusLog> status_log_;
+};
 
 }  // namespace zantor::e2e

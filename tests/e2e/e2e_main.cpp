@@ -8,18 +8,9 @@
 #include <iostream>
 #include <memory>
 
-#include "tests/e2e/e2e_fixture.h"
+#include "tests/support/window_driver.h"
 #include "tests/support/xvfb_server.h"
 #include "ui/application.h"
-
-namespace zantor::e2e {
-
-RecordingDialogs& ApplicationDialogs() {
-  static RecordingDialogs dialogs;
-  return dialogs;
-}
-
-}  // namespace zantor::e2e
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
@@ -33,7 +24,7 @@ int main(int argc, char** argv) {
   }
   ::setenv("DISPLAY", server.display().c_str(), 1);
   ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-  zantor::ui::Application application(argc, argv,
-                                      zantor::e2e::ApplicationDialogs());
+  zantor::ui::Application application(
+      argc, argv, zantor::ui::testing::ApplicationDialogs());
   return RUN_ALL_TESTS();
 }

@@ -23,6 +23,7 @@
 
 #include "platform/os.h"
 #include "platform/posix/canberra_sound_player.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/xvfb_server.h"
 

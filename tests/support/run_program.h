@@ -2,6 +2,7 @@
 // Runs a program and captures what it prints, for tests of the real
 // executables.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -21,5 +22,20 @@ ProgramResult RunProgram(const std::string& program,
                          const std::string& input = {},
                          const std::string& cwd = {},
                          const std::vector<std::string>& env = {});
+
+/// The lines of what a program printed, `text`, each without the `end`
+/// that closes it; a last line without one counts too. Empty for an empty
+/// text.
+inline std::vector<std::string> Lines(const std::string& text,
+                                      const std::string& end = "\n") {
+  std::vector<std::string> lines;
+  for (size_t start = 0; start < text.size();) {
+    size_t stop = text.find(end, start);
+    if (stop == std::string::npos) stop = text.size();
+    lines.push_back(text.substr(start, stop - start));
+    start = stop + end.size();
+  }
+  return lines;
+}
 
 }  // namespace zantor::testing

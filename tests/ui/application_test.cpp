@@ -31,7 +31,7 @@ class FailingObject : public QObject {
 };
 
 TEST(ApplicationTest, AFailureLeavingAnEventIsShownAndTheLoopGoesOn) {
-  FakeDialogs& boxes = ApplicationDialogs();
+  RecordingDialogs& boxes = ApplicationDialogs();
   boxes.errors.clear();
   FailingObject target;
 

@@ -18,16 +18,7 @@ namespace {
 
 using zantor::testing::ReadBytes;
 
-class DropTest : public WindowTest {
- protected:
-  std::vector<QString> ListTexts() {
-    std::vector<QString> texts;
-    for (int i = 0; i < Form().lstFiles->count(); ++i) {
-      texts.push_back(Form().lstFiles->item(i)->text());
-    }
-    return texts;
-  }
-};
+class DropTest : public WindowTest {};
 
 TEST_F(DropTest, AppendsEveryNameInTheOrderGivenAndCountsTheWholeList) {
   struct Case {
@@ -121,10 +112,10 @@ TEST_F(DropTest, ANameThatIsNoValidTextKeepsItsBytesUpToTheJobList) {
   ASSERT_TRUE(Drop(form.lstFiles->viewport(), {url}));
   EXPECT_EQ(form.InputNames(), std::vector<std::string>{name});
 
-  SelectTemplate(QStringLiteral("raw.job"));
-  form.edtOutputdir->setText(QStringLiteral("E:\\out"));
+  ChooseTemplate(form, QStringLiteral("raw.job"));
+  Type(form.edtOutputdir, QStringLiteral("E:\\out"));
   dialogs.save_answers.push_back(QString::fromStdString(dir / "raw.jobs"));
-  form.btnSave->click();
+  Click(form.btnSave);
   ASSERT_TRUE(dialogs.errors.empty()) << dialogs.errors[0].toStdString();
   EXPECT_EQ(ReadBytes(dir / "raw.jobs"),
             "// $numjobs 1\r\n" + name + "\r\n\r\n// $done\r\n");

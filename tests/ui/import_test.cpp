@@ -57,12 +57,12 @@ TEST_F(ImportTest, AddsTheTemplateToTheFolderAndAtTheEndOfTheList) {
   ASSERT_EQ(form.cmbTemplate->count(), before + 1);
   EXPECT_EQ(form.cmbTemplate->itemText(before), QStringLiteral("a.jobs.job"));
   EXPECT_EQ(form.cmbTemplate->currentIndex(), -1);
-  EXPECT_EQ(form.StatusText(), QStringLiteral("add template a.jobs"));
+  EXPECT_EQ(StatusText(form), QStringLiteral("add template a.jobs"));
 }
 
 TEST_F(ImportTest, TheChoiceStaysAndTheSameSourceIsListedTwice) {
   TForm1& form = Form();
-  SelectTemplate(QStringLiteral("u.job"));
+  ChooseTemplate(form, QStringLiteral("u.job"));
   const int chosen = form.cmbTemplate->currentIndex();
   dialogs.open_answers = {Source(), Source()};
   Import();
@@ -70,7 +70,7 @@ TEST_F(ImportTest, TheChoiceStaysAndTheSameSourceIsListedTwice) {
 
   EXPECT_EQ(form.cmbTemplate->currentIndex(), chosen);
   EXPECT_EQ(form.cmbTemplate->currentText(), QStringLiteral("u.job"));
-  const std::vector<QString> entries = CatalogueEntries();
+  const std::vector<QString> entries = CatalogueEntries(form);
   ASSERT_EQ(entries.size(), 4u);
   EXPECT_EQ(entries[2], QStringLiteral("a.jobs.job"));
   EXPECT_EQ(entries[3], QStringLiteral("a.jobs.job"));
@@ -93,13 +93,13 @@ TEST_F(ImportTest, CancellingChangesNothing) {
   TForm1& form = Form();
   dialogs.open_answers = {Source(), std::nullopt};
   Import();
-  const std::vector<QString> entries = CatalogueEntries();
+  const std::vector<QString> entries = CatalogueEntries(form);
   const std::vector<std::string> templates = FolderNames(dir / "job");
 
   Import();
-  EXPECT_EQ(CatalogueEntries(), entries);
+  EXPECT_EQ(CatalogueEntries(form), entries);
   EXPECT_EQ(FolderNames(dir / "job"), templates);
-  EXPECT_EQ(form.StatusText(), QStringLiteral("add template a.jobs"));
+  EXPECT_EQ(StatusText(form), QStringLiteral("add template a.jobs"));
   EXPECT_EQ(dialogs.open_opened_with,
             (std::vector<QString>{QString(), Source()}));
   EXPECT_TRUE(dialogs.Shown().empty());
@@ -121,20 +121,15 @@ TEST_F(ImportTest, ASourceThatCannotBeConvertedIsShownAndAddsNothing) {
     SCOPED_TRACE(c.what);
     const std::string source = dir / "saved/" + c.source;
     if (!c.missing) WriteBytes(source, c.bytes);
-    FakeDialogs boxes;
+    RecordingDialogs boxes;
     TForm1 form(Context(), boxes, launcher, window_titles, sound_player);
-    const std::vector<QString> entries = [&] {
-      std::vector<QString> items;
-      for (int i = 0; i < form.cmbTemplate->count(); ++i)
-        items.push_back(form.cmbTemplate->itemText(i));
-      return items;
-    }();
+    const std::vector<QString> entries = CatalogueEntries(form);
     boxes.open_answers.push_back(QString::fromStdString(source));
     form.addjobtemplate1->trigger();
 
     EXPECT_EQ(boxes.errors.size(), 1u);
     EXPECT_EQ(form.cmbTemplate->count(), static_cast<int>(entries.size()));
-    EXPECT_EQ(form.StatusText(), QString());
+    EXPECT_EQ(StatusText(form), QString());
     EXPECT_EQ(FolderNames(dir / "job"),
               (std::vector<std::string>{"t.job", "u.job"}));
   }

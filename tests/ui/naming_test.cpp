@@ -18,16 +18,16 @@ TEST_F(NamingTest,
        ClearEmptiesTheListAndTheStatusLineAndKeepsTheNamingControls) {
   TForm1& form = Form();
   FillInputs({"/cap/a.avi", "/cap/b.avi"});
-  form.edtCnt->setText(QStringLiteral("7"));
+  Type(form.edtCnt, QStringLiteral("7"));
   form.cbSeq->setChecked(false);
   dialogs.save_answers.push_back(QString::fromStdString(dir / "a.jobs"));
-  form.btnSave->click();
-  ASSERT_EQ(form.StatusText(), QStringLiteral("saved."));
+  Click(form.btnSave);
+  ASSERT_EQ(StatusText(form), QStringLiteral("saved."));
 
-  form.btnClear->click();
+  Click(form.btnClear);
   EXPECT_EQ(form.lstFiles->count(), 0);
   EXPECT_EQ(form.lblCnt->text(), QStringLiteral("0 file(s)"));
-  EXPECT_EQ(form.StatusText(), QString());
+  EXPECT_EQ(StatusText(form), QString());
   EXPECT_EQ(form.edtOutputdir->text(), QStringLiteral("E:\\out"));
   EXPECT_EQ(form.edtPrefix->text(), QStringLiteral("ep"));
   EXPECT_EQ(form.edtCnt->text(), QStringLiteral("7"));
@@ -35,7 +35,7 @@ TEST_F(NamingTest,
   EXPECT_FALSE(form.edtCnt->isEnabled());
 
   // Clearing an empty list changes nothing more.
-  form.btnClear->click();
+  Click(form.btnClear);
   EXPECT_EQ(form.lstFiles->count(), 0);
   EXPECT_EQ(form.lblCnt->text(), QStringLiteral("0 file(s)"));
   EXPECT_TRUE(dialogs.Shown().empty());
@@ -45,7 +45,7 @@ TEST_F(NamingTest, TheStartNumberIsEnabledExactlyWhileTheSequenceBoxIsTicked) {
   TForm1& form = Form();
   form.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-  form.edtCnt->setText(QStringLiteral("12"));
+  Type(form.edtCnt, QStringLiteral("12"));
 
   QTest::mouseClick(form.cbSeq, Qt::LeftButton);
   EXPECT_FALSE(form.cbSeq->isChecked());

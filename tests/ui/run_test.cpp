@@ -31,19 +31,19 @@ class RunTest : public WindowTest {
     return "C:\\vdm\\VirtualDubMod.exe /s" + WinePath(dir / "temp.jobs") +
            " /c /x /r";
   }
-  void Run() { Form().btnRun->click(); }
+  void Run() { Click(Form().btnRun); }
 };
 
 TEST_F(RunTest, WritesTheWorkFileStartsTheEncoderAndShowsItsCommandLine) {
   TForm1& form = Form();
   FillInputs({"/cap/a.mpg", "/cap/b.mpg"});
   dialogs.save_answers.push_back(QString::fromStdString(dir / "saved.jobs"));
-  form.btnSave->click();
+  Click(form.btnSave);
 
   Run();
   EXPECT_EQ(ReadBytes(dir / "temp.jobs"), ReadBytes(dir / "saved.jobs"));
   EXPECT_EQ(launcher.started, std::vector<std::string>{CommandLine()});
-  EXPECT_EQ(form.StatusText(), QString::fromStdString(CommandLine()));
+  EXPECT_EQ(StatusText(form), QString::fromStdString(CommandLine()));
   EXPECT_TRUE(form.Timer1->isActive());
   EXPECT_EQ(form.Timer1->interval(), 3000);
   EXPECT_TRUE(dialogs.Shown().empty());
@@ -77,19 +77,16 @@ TEST_F(RunTest, QuotesOnlyThePathsThatHoldABlank) {
     FakeLauncher encoder;
     TForm1 form(AppContext{folder + "zantor"}, dialogs, encoder, window_titles,
                 sound_player);
-    form.cmbTemplate->setCurrentIndex(
-        form.cmbTemplate->findText(QStringLiteral("t.job")));
-    form.edtOutputdir->setText(QStringLiteral("E:\\out"));
-    ASSERT_TRUE(Drop(form.lstFiles->viewport(), FileUrls({"/cap/a.mpg"})));
+    FillInputs(form);
 
-    form.btnRun->click();
+    Click(form.btnRun);
     const std::string work_file = WinePath(folder + "temp.jobs");
     const std::string expected =
         std::string(c.program) + " /s" +
         (c.quoted_work_file ? "\"" + work_file + "\"" : work_file) +
         " /c /x /r";
     EXPECT_EQ(encoder.started, std::vector<std::string>{expected});
-    EXPECT_EQ(form.StatusText(), QString::fromStdString(expected));
+    EXPECT_EQ(StatusText(form), QString::fromStdString(expected));
     EXPECT_TRUE(Exists(folder + "temp.jobs"));
   }
   EXPECT_TRUE(dialogs.Shown().empty());
@@ -117,25 +114,22 @@ TEST_F(RunTest, EachTickWaitsWhileTheEncoderWorksAndThenCompletesWithTheSound) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    FakeSoundPlayer sound;
+    RecordingSound sound;
     FakeWindowTitles titles;
     FakeLauncher encoder;
     TForm1 form(Context(), dialogs, encoder, titles, sound);
-    form.cmbTemplate->setCurrentIndex(
-        form.cmbTemplate->findText(QStringLiteral("t.job")));
-    form.edtOutputdir->setText(QStringLiteral("E:\\out"));
-    ASSERT_TRUE(Drop(form.lstFiles->viewport(), FileUrls({"/cap/a.mpg"})));
-    form.btnRun->click();
+    FillInputs(form);
+    Click(form.btnRun);
     if (!c.process_running) encoder.EndAll();
     titles.titles = c.titles;
 
     form.Timer1Timer();
     if (c.busy) {
-      EXPECT_EQ(form.StatusText(), QStringLiteral("wait."));
+      EXPECT_EQ(StatusText(form), QStringLiteral("wait."));
       EXPECT_TRUE(form.Timer1->isActive());
       EXPECT_TRUE(sound.played.empty());
     } else {
-      EXPECT_EQ(form.StatusText(), QStringLiteral("complete."));
+      EXPECT_EQ(StatusText(form), QStringLiteral("complete."));
       EXPECT_FALSE(form.Timer1->isActive());
       EXPECT_EQ(sound.played, std::vector<std::string>{dir / "sound/end.wav"});
     }
@@ -148,15 +142,15 @@ TEST_F(RunTest, TheWatchEndsOnlyWhenTheWindowIsGoneAndTheEncoderHasEnded) {
   Run();
   window_titles.titles = {"VirtualDubMod"};
   form.Timer1Timer();
-  EXPECT_EQ(form.StatusText(), QStringLiteral("wait."));
+  EXPECT_EQ(StatusText(form), QStringLiteral("wait."));
 
   window_titles.titles.clear();
   form.Timer1Timer();
-  EXPECT_EQ(form.StatusText(), QStringLiteral("wait."));
+  EXPECT_EQ(StatusText(form), QStringLiteral("wait."));
 
   launcher.EndAll();
   form.Timer1Timer();
-  EXPECT_EQ(form.StatusText(), QStringLiteral("complete."));
+  EXPECT_EQ(StatusText(form), QStringLiteral("complete."));
   EXPECT_FALSE(form.Timer1->isActive());
   EXPECT_EQ(sound_player.played,
             std::vector<std::string>{dir / "sound/end.wav"});
@@ -173,12 +167,12 @@ TEST_F(RunTest, ARunDuringAWatchJoinsItOnItsSchedule) {
   EXPECT_EQ(launcher.started.size(), 2u);
   EXPECT_NE(ReadBytes(dir / "temp.jobs"), "changed");
 
-  launcher.running.erase(launcher.running.begin());
+  launcher.running[FakeLauncher::kFirstProcess] = false;
   form.Timer1Timer();
-  EXPECT_EQ(form.StatusText(), QStringLiteral("wait."));
+  EXPECT_EQ(StatusText(form), QStringLiteral("wait."));
   launcher.EndAll();
   form.Timer1Timer();
-  EXPECT_EQ(form.StatusText(), QStringLiteral("complete."));
+  EXPECT_EQ(StatusText(form), QStringLiteral("complete."));
   EXPECT_EQ(sound_player.played.size(), 1u);
 }
 
@@ -186,15 +180,15 @@ TEST_F(RunTest, AStartThatFailsIsShownAndStartsNoWatch) {
   TForm1& form = Form();
   FillInputs();
   dialogs.save_answers.push_back(QString::fromStdString(dir / "a.jobs"));
-  form.btnSave->click();
-  launcher.failure =
-      "Cannot start \"" + CommandLine() + "\": No such file or directory";
+  Click(form.btnSave);
+  launcher.start_failure = "No such file or directory";
 
   Run();
-  EXPECT_EQ(dialogs.errors,
-            std::vector<QString>{QString::fromStdString(*launcher.failure)});
+  EXPECT_EQ(dialogs.errors, std::vector<QString>{QString::fromStdString(
+                                "Cannot start \"" + CommandLine() +
+                                "\": No such file or directory")});
   EXPECT_FALSE(form.Timer1->isActive());
-  EXPECT_EQ(form.StatusText(), QStringLiteral("saved."));
+  EXPECT_EQ(StatusText(form), QStringLiteral("saved."));
   EXPECT_TRUE(sound_player.played.empty());
 }
 
@@ -203,28 +197,28 @@ TEST_F(RunTest, AStartThatFailsDuringAWatchLeavesTheWatchRunning) {
   FillInputs();
   Run();
   const int watch = form.Timer1->timerId();
-  const QString status = form.StatusText();
-  launcher.failure = "Cannot start: no such program";
+  const QString status = StatusText(form);
+  launcher.start_failure = "no such program";
 
   Run();
   EXPECT_EQ(dialogs.errors.size(), 1u);
   EXPECT_TRUE(form.Timer1->isActive());
   EXPECT_EQ(form.Timer1->timerId(), watch);
-  EXPECT_EQ(form.StatusText(), status);
+  EXPECT_EQ(StatusText(form), status);
   EXPECT_EQ(launcher.started.size(), 1u);
 }
 
 TEST_F(RunTest, AJobListThatFailsStartsNothing) {
   TForm1& form = Form();
   FillInputs();
-  form.edtCnt->setText(QStringLiteral("x"));
+  Type(form.edtCnt, QStringLiteral("x"));
   Run();
   ASSERT_EQ(dialogs.errors.size(), 1u);
   EXPECT_TRUE(dialogs.errors[0].contains(QStringLiteral("'x'")));
   EXPECT_TRUE(launcher.started.empty());
   EXPECT_FALSE(form.Timer1->isActive());
   EXPECT_FALSE(Exists(dir / "temp.jobs"));
-  EXPECT_EQ(form.StatusText(), QString());
+  EXPECT_EQ(StatusText(form), QString());
 }
 
 TEST_F(RunTest, WithoutASoundSettingTheProgramFolderIsPlayed) {
@@ -245,7 +239,7 @@ TEST_F(RunTest, TheTimerDrivesTheWatch) {
   // Only the wiring is under test here, not the interval.
   form.Timer1->setInterval(1);
   EXPECT_TRUE(QTest::qWaitFor(
-      [&] { return form.StatusText() == QStringLiteral("complete."); }, 10000));
+      [&] { return StatusText(form) == QStringLiteral("complete."); }, 10000));
   EXPECT_FALSE(form.Timer1->isActive());
   EXPECT_EQ(sound_player.played.size(), 1u);
 }

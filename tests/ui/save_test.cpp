@@ -60,17 +60,18 @@ TEST_F(SaveTest, ChecksStopSaveAndRunAtTheFirstMissingInput) {
   for (const char* button : {"btnSave", "btnRun"}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(button) + ": " + c.what);
-      FakeDialogs boxes;
+      RecordingDialogs boxes;
       FakeLauncher encoder;
       TForm1 form(Context(), boxes, encoder, window_titles, sound_player);
-      form.cmbTemplate->setCurrentIndex(
-          form.cmbTemplate->findText(c.chosen_template));
-      form.edtOutputdir->setText(QString::fromLatin1(c.output_dir));
+      if (*c.chosen_template) {
+        ChooseTemplate(form, QString::fromLatin1(c.chosen_template));
+      }
+      Type(form.edtOutputdir, QString::fromLatin1(c.output_dir));
       if (c.files) {
         ASSERT_TRUE(Drop(form.lstFiles->viewport(), FileUrls({"/cap/a.mpg"})));
       }
 
-      form.findChild<QPushButton*>(QString::fromLatin1(button))->click();
+      Click(form.findChild<QPushButton*>(QString::fromLatin1(button)));
 
       const bool passed = c.message == nullptr;
       if (passed) {
@@ -78,7 +79,7 @@ TEST_F(SaveTest, ChecksStopSaveAndRunAtTheFirstMissingInput) {
       } else {
         EXPECT_EQ(boxes.check_messages,
                   std::vector<QString>{QString::fromLatin1(c.message)});
-        EXPECT_EQ(form.StatusText(), QString());
+        EXPECT_EQ(StatusText(form), QString());
       }
       EXPECT_TRUE(boxes.errors.empty());
       const bool save = std::string(button) == "btnSave";
@@ -96,13 +97,13 @@ TEST_F(SaveTest, WritesTheJobListWhereTheUserChoseAndSaysSaved) {
   FillInputs({"/cap/a.mpg", "/cap/b.mpg"});
   dialogs.save_answers = {Path("first.jobs"), Path("second.jobs")};
 
-  form.btnSave->click();
+  Click(form.btnSave);
   EXPECT_EQ(ReadBytes(dir / "first.jobs"), kTwoJobs);
-  EXPECT_EQ(form.StatusText(), QStringLiteral("saved."));
+  EXPECT_EQ(StatusText(form), QStringLiteral("saved."));
   EXPECT_FALSE(Exists(dir / "temp.jobs"));
 
   // The dialog opens with the name chosen last time; the inputs stay.
-  form.btnSave->click();
+  Click(form.btnSave);
   EXPECT_EQ(dialogs.save_opened_with,
             (std::vector<QString>{QString(), Path("first.jobs")}));
   EXPECT_EQ(ReadBytes(dir / "second.jobs"), kTwoJobs);
@@ -114,15 +115,15 @@ TEST_F(SaveTest, ACancelledSaveWritesNothingAndKeepsTheStatusAndTheName) {
   TForm1& form = Form();
   FillInputs();
   dialogs.save_answers = {Path("first.jobs"), std::nullopt, std::nullopt};
-  form.btnSave->click();
-  form.btnRun->click();
-  const QString status = form.StatusText();
+  Click(form.btnSave);
+  Click(form.btnRun);
+  const QString status = StatusText(form);
   ASSERT_FALSE(status.isEmpty());
   const std::vector<std::string> files = FolderNames(dir.path());
 
-  form.btnSave->click();
-  form.btnSave->click();
-  EXPECT_EQ(form.StatusText(), status);
+  Click(form.btnSave);
+  Click(form.btnSave);
+  EXPECT_EQ(StatusText(form), status);
   EXPECT_EQ(FolderNames(dir.path()), files);
   EXPECT_EQ(dialogs.save_opened_with,
             (std::vector<QString>{QString(), Path("first.jobs"),
@@ -139,10 +140,10 @@ TEST_F(SaveTest, AFailedJobListIsShownAndLeavesTheFileAndTheStatusAsTheyWere) {
   };
   const Case cases[] = {
       {"a start number that is no number",
-       [](TForm1& form) { form.edtCnt->setText(QStringLiteral("1x")); },
+       [](TForm1& form) { Type(form.edtCnt, QStringLiteral("1x")); },
        "old.jobs", "'1x'"},
       {"an empty start number",
-       [](TForm1& form) { form.edtCnt->setText(QString()); }, "old.jobs", "''"},
+       [](TForm1& form) { Type(form.edtCnt, QString()); }, "old.jobs", "''"},
       {"a template that has gone",
        [this](TForm1&) { std::filesystem::remove(dir / "job/t.job"); },
        "old.jobs", dir / "job/t.job"},
@@ -153,25 +154,22 @@ TEST_F(SaveTest, AFailedJobListIsShownAndLeavesTheFileAndTheStatusAsTheyWere) {
     SCOPED_TRACE(c.what);
     WriteBytes(dir / "job/t.job", kTemplate);
     WriteBytes(dir / "old.jobs", "old");
-    FakeDialogs boxes;
+    RecordingDialogs boxes;
     FakeLauncher encoder;
     TForm1 form(Context(), boxes, encoder, window_titles, sound_player);
-    form.cmbTemplate->setCurrentIndex(
-        form.cmbTemplate->findText(QStringLiteral("t.job")));
-    form.edtOutputdir->setText(QStringLiteral("E:\\out"));
-    ASSERT_TRUE(Drop(form.lstFiles->viewport(), FileUrls({"/cap/a.mpg"})));
-    form.btnRun->click();
-    const QString status = form.StatusText();
+    FillInputs(form);
+    Click(form.btnRun);
+    const QString status = StatusText(form);
     ASSERT_FALSE(status.isEmpty());
 
     c.spoil(form);
     boxes.save_answers.push_back(Path(c.destination));
-    form.btnSave->click();
+    Click(form.btnSave);
 
     ASSERT_EQ(boxes.errors.size(), 1u);
     EXPECT_TRUE(boxes.errors[0].contains(QString::fromStdString(c.error)))
         << boxes.errors[0].toStdString();
-    EXPECT_EQ(form.StatusText(), status);
+    EXPECT_EQ(StatusText(form), status);
     EXPECT_EQ(ReadBytes(dir / "old.jobs"), "old");
     EXPECT_FALSE(Exists(dir / "missing"));
     EXPECT_EQ(FolderNames(dir.path()),
@@ -183,17 +181,17 @@ TEST_F(SaveTest, AFailedJobListIsShownAndLeavesTheFileAndTheStatusAsTheyWere) {
 TEST_F(SaveTest, TheWindowStaysUsableAfterAFailedSave) {
   TForm1& form = Form();
   FillInputs({"/cap/a.mpg", "/cap/b.mpg"});
-  form.edtCnt->setText(QStringLiteral("one"));
+  Type(form.edtCnt, QStringLiteral("one"));
   dialogs.save_answers = {Path("a.jobs"), Path("a.jobs")};
-  form.btnSave->click();
+  Click(form.btnSave);
   ASSERT_EQ(dialogs.errors.size(), 1u);
-  EXPECT_NE(form.StatusText(), QStringLiteral("saved."));
+  EXPECT_NE(StatusText(form), QStringLiteral("saved."));
 
-  form.edtCnt->setText(QStringLiteral("1"));
-  form.btnSave->click();
+  Type(form.edtCnt, QStringLiteral("1"));
+  Click(form.btnSave);
   EXPECT_EQ(dialogs.errors.size(), 1u);
   EXPECT_EQ(ReadBytes(dir / "a.jobs"), kTwoJobs);
-  EXPECT_EQ(form.StatusText(), QStringLiteral("saved."));
+  EXPECT_EQ(StatusText(form), QStringLiteral("saved."));
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontInfo>
-#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -108,23 +107,22 @@ TEST_F(StartupTest, TheWindowIsTheClientAreaUnderTheMenuBarAndCannotBeResized) {
             form.palette().color(QPalette::Button));
 }
 
-TEST_F(StartupTest, TheFontIsTheGothicFaceAtTwelvePixelsAndDrawsJapanese) {
+// Japanese names and the captions' room: caption_test.cpp.
+TEST_F(StartupTest, TheFontIsTheGothicFaceOrItsStandInAtTwelvePixels) {
   const QFont font = Form().font();
   const QString family = QFontInfo(font).family();
-  const QStringList gothic = {
+  const QStringList faces = {
       QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"),
-      QStringLiteral("IPAPGothic"), QStringLiteral("IPA Pゴシック")};
-  EXPECT_TRUE(gothic.contains(family)) << family.toStdString();
+      QStringLiteral("Liberation Sans"), QStringLiteral("Tahoma")};
+  EXPECT_TRUE(faces.contains(family)) << family.toStdString();
   EXPECT_EQ(QFontInfo(font).pixelSize(), 12);
-  const QFontMetrics metrics(font);
-  for (QChar c : QStringLiteral("表示動画ファイル")) {
-    EXPECT_TRUE(metrics.inFont(c)) << static_cast<int>(c.unicode());
-  }
 }
 
 TEST_F(StartupTest, StartsWithTheCatalogueAndNothingChosen) {
+  // Beside the program rather than in its job folder: not listed.
+  WriteBytes(dir / "beside.job", kTemplate);
   TForm1& form = Form();
-  std::vector<QString> entries = CatalogueEntries();
+  std::vector<QString> entries = CatalogueEntries(form);
   std::sort(entries.begin(), entries.end());
   EXPECT_EQ(entries, (std::vector<QString>{QStringLiteral("t.job"),
                                            QStringLiteral("u.job")}));
@@ -138,9 +136,7 @@ TEST_F(StartupTest, StartsWithTheCatalogueAndNothingChosen) {
   EXPECT_FALSE(form.Timer1->isActive());
   EXPECT_EQ(form.Timer1->interval(), 3000);
   EXPECT_FALSE(form.Timer1->isSingleShot());
-  EXPECT_EQ(form.StatusText(), QString());
-  EXPECT_EQ(form.app_dir(), dir.path());
-  EXPECT_EQ(form.job_dir(), dir / "job/");
+  EXPECT_EQ(StatusText(form), QString());
 }
 
 TEST_F(StartupTest, TheMenuHasOnlyItsOwnAccessKeysAndNoShortcuts) {

@@ -5,17 +5,8 @@
 
 #include <QtGlobal>
 
-#include "tests/ui/window_fixture.h"
+#include "tests/support/window_driver.h"
 #include "ui/application.h"
-
-namespace zantor::ui::testing {
-
-FakeDialogs& ApplicationDialogs() {
-  static FakeDialogs dialogs;
-  return dialogs;
-}
-
-}  // namespace zantor::ui::testing
 
 int main(int argc, char** argv) {
   // The build lists the cases with no display at hand.

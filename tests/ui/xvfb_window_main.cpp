@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMenuBar>
@@ -15,15 +14,15 @@
 #include <QProcessEnvironment>
 #include <QScreen>
 #include <QSet>
-#include <QThread>
+#include <QTest>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "tests/support/fake_os.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/xvfb_server.h"
 #include "tests/ui/x_desktop.h"
@@ -39,16 +38,6 @@ using zantor::testing::WriteBytes;
 std::string& Display() {
   static std::string display;
   return display;
-}
-
-bool WaitUntil(const std::function<bool()>& condition, int timeout_ms) {
-  QDeadlineTimer deadline(timeout_ms);
-  while (!condition()) {
-    if (deadline.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(20);
-  }
-  return true;
 }
 
 class XvfbWindowTest : public zantor::testing::TempDirTest {
@@ -83,7 +72,7 @@ class XvfbWindowTest : public zantor::testing::TempDirTest {
   /// The first mapped top-level window titled "zantor", within 20 s.
   std::optional<TopLevel> WaitForWindow() {
     std::optional<TopLevel> window;
-    WaitUntil(
+    (void)QTest::qWaitFor(
         [&] {
           for (const TopLevel& w : x_.VisibleTopLevels()) {
             if (w.title == "zantor") window = w;
@@ -97,7 +86,7 @@ class XvfbWindowTest : public zantor::testing::TempDirTest {
   /// A picture of `window` once it has been painted (more than one colour).
   QImage Photograph(const TopLevel& window) {
     QImage image;
-    WaitUntil(
+    (void)QTest::qWaitFor(
         [&] {
           image = QGuiApplication::primaryScreen()
                       ->grabWindow(static_cast<WId>(window.id))
@@ -130,16 +119,9 @@ TEST_F(XvfbWindowTest,
   WriteBytes(dir / "zantor.ini", "vdmdir=\r\nendwav=end.wav\r\n");
   // The size the layout gives on this display, worked out by the same
   // window class: the client area under the menu bar.
-  struct NoLauncher : Launcher {
-    ProcessId Start(const std::string&) override { return 0; }
-    bool IsRunning(ProcessId) override { return false; }
-  } launcher;
-  struct NoTitles : WindowTitles {
-    std::vector<std::string> TopLevelTitles() override { return {}; }
-  } titles;
-  struct NoSound : SoundPlayer {
-    void PlayAsync(const std::string&) override {}
-  } sound;
+  zantor::testing::FakeLauncher launcher;
+  zantor::testing::FakeWindowTitles titles;
+  zantor::testing::RecordingSound sound;
   QtDialogs dialogs;
   QSize expected;
   {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/encoder_template.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 #include "tests/windows/windows_support.h"
@@ -19,6 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::Each;
+using testing::Lines;
 using testing::ReadBytes;
 using testing::Win;
 using testing::WriteBytes;
@@ -74,18 +76,6 @@ class CliRunTest : public testing::TempDirTest {
          "ZANTOR_STAND_IN_LOG=" + log});
   }
 
-  static std::vector<std::string> Lines(const std::string& text,
-                                        const std::string& end) {
-    std::vector<std::string> lines;
-    for (size_t start = 0; start < text.size();) {
-      size_t stop = text.find(end, start);
-      if (stop == std::string::npos) stop = text.size();
-      lines.push_back(text.substr(start, stop - start));
-      start = stop + end.size();
-    }
-    return lines;
-  }
-
   const std::string folder = Win(dir.path());
   const std::string log = folder + "encoder.log";
   std::string app_dir, vdm_dir, out_dir;
@@ -126,9 +116,16 @@ TEST_F(CliRunTest, RunStartsTheEncoderWithItsCommandLineAndWaitsForIt) {
     std::vector<std::string> lines = Lines(result.out, "\n");
     ASSERT_GE(lines.size(), 3u) << result.out;
     EXPECT_EQ(lines.front(), expected_command_line);
-    EXPECT_EQ(lines.back(), "complete.");
-    EXPECT_THAT(std::vector<std::string>(lines.begin() + 1, lines.end() - 1),
-                Each("wait."));
+    // "complete.", then a line per job and the count of outputs made.
+    const size_t outcome = inputs.size() + 1;
+    ASSERT_GE(lines.size(), 2 + outcome) << result.out;
+    EXPECT_EQ(lines[lines.size() - 1 - outcome], "complete.");
+    EXPECT_EQ(lines.back(), std::to_string(inputs.size()) + " of " +
+                                std::to_string(inputs.size()) +
+                                " outputs made");
+    EXPECT_THAT(
+        std::vector<std::string>(lines.begin() + 1, lines.end() - 1 - outcome),
+        Each("wait."));
 
     std::vector<std::string> logged = Lines(ReadBytes(log), "\r\n");
     ASSERT_EQ(logged.size(), 1 + inputs.size()) << ReadBytes(log);
@@ -159,7 +156,7 @@ TEST_F(CliRunTest, DoubleBytePathsReachTheEncoder) {
                          true};
   testing::ProgramResult result = Run(layout);
   ASSERT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(Lines(result.out, "\n").back(), "complete.");
+  EXPECT_EQ(Lines(result.out, "\n").back(), "2 of 2 outputs made");
   for (size_t k = 0; k < inputs.size(); ++k) {
     const std::string output = out_dir + "\\" + layout.output_names[k];
     EXPECT_EQ(ReadBytes(output), ReadBytes(inputs[k])) << output;

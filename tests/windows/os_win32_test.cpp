@@ -14,6 +14,9 @@
 #include "base/bregexp.h"
 #include "core/job_list.h"
 #include "platform/os.h"
+#include "tests/support/encoder_template.h"
+#include "tests/support/run_program.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 #include "tests/windows/windows_support.h"
 
@@ -74,16 +77,8 @@ class LauncherTest : public testing::TempDirTest {
 
   /// The lines that the stand-in wrote to its log.
   std::vector<std::string> LogLines() const {
-    std::vector<std::string> lines;
-    if (!testing::Exists(log)) return lines;
-    std::string text = ReadBytes(log);
-    for (size_t start = 0; start < text.size();) {
-      size_t end = text.find("\r\n", start);
-      if (end == std::string::npos) end = text.size();
-      lines.push_back(text.substr(start, end - start));
-      start = end + 2;
-    }
-    return lines;
+    if (!testing::Exists(log)) return {};
+    return testing::Lines(ReadBytes(log), "\r\n");
   }
 
   TBRegExp regexp;

@@ -1,13 +1,11 @@
 #pragma once
-// What the Win32 tests share: Windows paths in a test's folder, the
-// environment for the programs they start, waiting for another process,
-// and the code page that the run was started with.
+// What the Win32 tests share: Windows paths in a test's folder, waiting
+// for another process, and the code page that the run was started with.
 
 #include <windows.h>
 
 #include <cstdlib>
 #include <functional>
-#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -46,27 +44,6 @@ inline void CopyByAnsiNames(const std::string& from, const std::string& to) {
   }
 }
 
-/// Sets a variable of the process environment, which the programs it
-/// starts inherit, for one scope.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    SetEnvironmentVariableA(name, value.c_str());
-    _putenv_s(name, value.c_str());
-  }
-  ~ScopedEnv() {
-    SetEnvironmentVariableA(name_, old_ ? old_->c_str() : nullptr);
-    _putenv_s(name_, old_ ? old_->c_str() : "");
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
 /// Polls `condition` until it holds, at most `timeout_ms`; whether it came
 /// to hold.
 inline bool WaitUntil(const std::function<bool()>& condition, int timeout_ms) {
@@ -84,17 +61,5 @@ inline UINT ExpectedAcp() {
   const char* value = std::getenv("ZANTOR_EXPECTED_ACP");
   return value ? static_cast<UINT>(std::atoi(value)) : 0;
 }
-
-/// The stand-in encoder's job list format, one job per input/output pair,
-/// as the generator fills the encoder-format template.
-inline constexpr char kEncoderTemplate[] =
-    "// $job \"Job %cnt%\"\r\n"
-    "// $input \"%openfile1%\"\r\n"
-    "// $output \"%savefile1%\"\r\n"
-    "// $script\r\n"
-    "VirtualDub.Open(\"%openfile2%\",0,0);\r\n"
-    "VirtualDub.SaveAVI(\"%savefile2%\");\r\n"
-    "VirtualDub.Close();\r\n"
-    "// $endjob\r\n";
 
 }  // namespace zantor::testing

@@ -1,10 +1,11 @@
 // The Windows stand-in for the encoder in tests, installed as
-// "VirtualDubMod.exe" in a test's encoder folder. Started the way the batch
-// run starts the encoder ("/s" followed by the job list's path, quoted or
-// not, then "/c /x /r"), it reads the job list and, for every job, copies
-// the file that the job's script opens to the file that its save call
-// names, showing a top-level window titled "VirtualDubMod - <job>"
-// meanwhile; then it closes the window and ends.
+// "VirtualDubMod.exe" (or under a successor's name, "VirtualDub64.exe") in
+// a test's encoder folder. Started the way the batch run starts the encoder
+// ("/s" followed by the job list's path, quoted or not, then "/c /x /r"),
+// it reads the job list and, for every job, copies the file that the job's
+// script opens to the file that its save call names, showing a top-level
+// window titled "<name> - <job>" meanwhile, where <name> is its own
+// program's name without ".exe"; then it closes the window and ends.
 //
 // Every path goes to the Win32 calls just as the job list holds it, the
 // way the encoder itself takes it: under Wine a path is thus read by
@@ -16,14 +17,16 @@
 //
 // Environment: ZANTOR_STAND_IN_OPEN_MS (a pause before the window opens)
 // and ZANTOR_STAND_IN_JOB_MS (a pause for every job) slow it down for tests
-// that must see it at work; ZANTOR_STAND_IN_LOG names a file to which it
+// that must see it at work; ZANTOR_STAND_IN_REFUSE makes a job fail on
+// purpose (a job whose input path holds that text writes nothing);
+// ZANTOR_STAND_IN_LOG names a file to which it
 // appends the command line it was started with (GetCommandLineA), then one
 // line "done <input> -> <output>" per job copied, and the reason of every
 // failure ("failed: ..."), which also goes to standard error where there
 // is one.
 //
-// Exit status: 0 when every job was done, 1 when a job failed, 2 when the
-// job list is not named or cannot be read.
+// Exit status: 0 when every job was done, 1 when a job failed or was
+// refused, 2 when the job list is not named or cannot be read.
 
 #include <windows.h>
 
@@ -96,9 +99,30 @@ void Pause(int milliseconds) {
   }
 }
 
+// The name that heads the window's titles: the program's file name without
+// its folder and ".exe", as the encoder and its successors name themselves.
+std::string TitleName() {
+  char path[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string name(path);
+  name = name.substr(name.find_last_of("\\/:") + 1);
+  const std::string exe = ".exe";
+  if (name.size() > exe.size() &&
+      lstrcmpiA(name.c_str() + name.size() - exe.size(), exe.c_str()) == 0) {
+    name.resize(name.size() - exe.size());
+  }
+  return name;
+}
+
+// Whether the job for `input` is to fail on purpose.
+bool Refused(const std::string& input) {
+  const char* refuse = std::getenv("ZANTOR_STAND_IN_REFUSE");
+  return refuse && *refuse && input.find(refuse) != std::string::npos;
+}
+
 class TitledWindow {
  public:
-  TitledWindow() {
+  explicit TitledWindow(const std::string& title) {
     WNDCLASSA window_class{};
     window_class.lpfnWndProc = DefWindowProcA;
     window_class.hInstance = GetModuleHandleA(nullptr);
@@ -107,7 +131,7 @@ class TitledWindow {
     window_class.lpszClassName = "ZantorStandInEncoder";
     RegisterClassA(&window_class);
     window_ =
-        CreateWindowExA(0, window_class.lpszClassName, "VirtualDubMod",
+        CreateWindowExA(0, window_class.lpszClassName, title.c_str(),
                         WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 320,
                         80, nullptr, nullptr, window_class.hInstance, nullptr);
     if (window_) ShowWindow(window_, SW_SHOW);
@@ -150,12 +174,16 @@ int main() {
   }
 
   Pause(Milliseconds("ZANTOR_STAND_IN_OPEN_MS"));
-  TitledWindow window;
+  const std::string name = TitleName();
+  TitledWindow window(name);
   int job_ms = Milliseconds("ZANTOR_STAND_IN_JOB_MS");
   bool all_done = true;
   for (const Job& job : ReadJobs(text)) {
-    window.SetTitle("VirtualDubMod - " + job.name);
-    if (CopyFileA(job.input.c_str(), job.output.c_str(), FALSE)) {
+    window.SetTitle(name + " - " + job.name);
+    if (Refused(job.input)) {
+      Fail("refused " + job.input);
+      all_done = false;
+    } else if (CopyFileA(job.input.c_str(), job.output.c_str(), FALSE)) {
       AppendToLog("done " + job.input + " -> " + job.output);
     } else {
       DWORD error = GetLastError();

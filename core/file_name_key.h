@@ -1,0 +1,27 @@
+#pragma once
+// File names as the encoder's file system compares them. Windows file
+// systems, and Wine over a POSIX one, do not tell letter case apart and read
+// "/" as "\"; under Wine the drive Z: is the POSIX root. Two names whose keys
+// are equal name one file.
+//
+// What it does not: resolve anything. Relative names, "." and "..",
+// repeated separators, links and drives other than Wine's Z: are compared as
+// written, so two keys that differ may still name one file.
+
+#include <string>
+#include <string_view>
+
+#include "base/text.h"
+#include "core/encoder_command.h"
+
+namespace zantor {
+
+/// `name` with its ASCII letters in lower case and every "\" turned into
+/// "/", both only where a character starts (a byte after a lead byte of
+/// `code_page` stays as it is); on EncoderHost::kWine a leading "Z:" (or
+/// "z:") before a separator is dropped, so that "Z:\a.avi" meets "/a.avi".
+/// Letters beyond ASCII keep their case.
+std::string FileNameKey(std::string_view name, const CodePage& code_page,
+                        EncoderHost host);
+
+}  // namespace zantor

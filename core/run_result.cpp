@@ -1,0 +1,50 @@
+#include "core/run_result.h"
+
+#include "base/file_status.h"
+#include "base/text.h"
+#include "base/wine_paths.h"
+
+namespace zantor {
+
+RunRecord RecordRun(const JobListInputs& inputs,
+                    std::chrono::system_clock::time_point start) {
+  RunRecord record;
+  record.start = start;
+  record.jobs.reserve(inputs.input_paths.size());
+  int64_t number = StrToInt(inputs.start_number);
+  for (const std::string& input : inputs.input_paths) {
+    record.jobs.push_back(
+        RunJob{number, input, OutputName(inputs, input, number)});
+    ++number;
+  }
+  return record;
+}
+
+std::optional<std::string> OutputFile(std::string_view output_name,
+                                      EncoderHost host,
+                                      const std::string& wine_prefix) {
+  if (host == EncoderHost::kWindows) return std::string(output_name);
+  return WinePosixPath(output_name, wine_prefix);
+}
+
+std::vector<JobOutcome> CheckOutputs(const RunRecord& run, EncoderHost host,
+                                     const std::string& wine_prefix) {
+  std::vector<JobOutcome> outcomes;
+  outcomes.reserve(run.jobs.size());
+  for (const RunJob& job : run.jobs) {
+    JobOutcome outcome{job, false, std::nullopt};
+    const std::optional<std::string> file =
+        OutputFile(job.output_name, host, wine_prefix);
+    const std::optional<FileStatus> status =
+        file ? RegularFileStatus(*file) : std::nullopt;
+    if (status) {
+      outcome.size = status->size;
+      outcome.made =
+          status->size > 0 && status->modified >= run.start - kFileTimeSlack;
+    }
+    outcomes.push_back(std::move(outcome));
+  }
+  return outcomes;
+}
+
+}  // namespace zantor

@@ -1,0 +1,170 @@
+// The settings for the encoder's successors (encoder, titleword) and what
+// Run makes of them: the program it starts, the quotes its work file gets,
+// the word the watch looks for; without them everything stays as for
+// VirtualDubMod. And the record each Run leaves for the result.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/bregexp.h"
+#include "base/code_page_conversion.h"
+#include "base/command_line.h"
+#include "base/string_list.h"
+#include "core/batch_run.h"
+#include "core/command_rules.h"
+#include "core/encoder_command.h"
+#include "core/run_result.h"
+#include "tests/support/encoder_template.h"
+#include "tests/support/fake_os.h"
+#include "tests/support/temp_dir.h"
+
+namespace zantor {
+namespace {
+
+using ::testing::ElementsAre;
+using testing::FakeLauncher;
+using testing::FakeWindowTitles;
+using testing::ReadBytes;
+using testing::WriteBytes;
+
+TStringList Settings(const char* text) {
+  TStringList settings;
+  settings.SetText(text);
+  return settings;
+}
+
+TEST(EncoderSettingsTest,
+     NameTheProgramAndTheTitleWordWithVirtualDubModAsDefault) {
+  struct Case {
+    const char* settings;
+    const char* program;
+    const char* title_word;
+  };
+  const Case cases[] = {
+      {"vdmdir=C:\\vdm", "VirtualDubMod.exe", "VirtualDubMod"},
+      {"encoder=VirtualDub64.exe\r\ntitleword=VirtualDub", "VirtualDub64.exe",
+       "VirtualDub"},
+      // Names without regard to case, values as they stand.
+      {"ENCODER=vdub.exe\r\nTitleWord=vdub", "vdub.exe", "vdub"},
+      // An empty value counts as none.
+      {"encoder=\r\ntitleword=", "VirtualDubMod.exe", "VirtualDubMod"},
+      {"encoder=VirtualDub.exe", "VirtualDub.exe", "VirtualDubMod"},
+  };
+  for (const Case& c : cases) {
+    const TStringList settings = Settings(c.settings);
+    EXPECT_EQ(EncoderProgram(settings), c.program) << c.settings;
+    EXPECT_EQ(EncoderTitleWord(settings), c.title_word) << c.settings;
+  }
+}
+
+// A program folder with the encoder-format template, one input, and fakes
+// for the OS: an encoder process that has ended at once.
+class SuccessorRunTest : public testing::TempDirTest {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(app_dir + "job");
+    WriteBytes(app_dir + "job/t.job", testing::kEncoderTemplate);
+    inputs.template_name = "t.job";
+    inputs.output_dir = "C:\\out";
+    inputs.input_paths = {"C:\\cap\\a.mpg"};
+    launcher.ticks_until_end = 0;
+  }
+
+  std::string Start(const char* settings, EncoderHost host) {
+    return StartRun(inputs, LocationsFor(app_dir + "zantor"),
+                    Settings(settings), host, regexp, run);
+  }
+
+  const std::string app_dir = dir / "app/";
+  JobListInputs inputs;
+  TBRegExp regexp;
+  FakeLauncher launcher;
+  FakeWindowTitles desktop;
+  BatchRun run{launcher, desktop};
+};
+
+TEST_F(SuccessorRunTest, WithoutTheSettingsTheCommandLineIsAsEver) {
+  for (EncoderHost host : {EncoderHost::kWindows, EncoderHost::kWine}) {
+    EXPECT_EQ(Start("vdmdir=C:\\vdm", host),
+              EncoderCommandLine("C:\\vdm", app_dir + "temp.jobs", host));
+  }
+}
+
+TEST_F(SuccessorRunTest, StartsTheSuccessorWithTheWorkFileQuoted) {
+  const std::string line = Start(
+      "vdmdir=C:\\vdm\r\nencoder=VirtualDub64.exe\r\ntitleword=VirtualDub",
+      EncoderHost::kWindows);
+  // No blank anywhere, and still in quotes.
+  EXPECT_EQ(line, "C:\\vdm\\VirtualDub64.exe /s\"" + app_dir +
+                      "temp.jobs\" /c /x /r");
+  EXPECT_THAT(launcher.started, ElementsAre(line));
+  EXPECT_THAT(SplitCommandLine(line),
+              ElementsAre("C:\\vdm\\VirtualDub64.exe",
+                          "/s" + app_dir + "temp.jobs", "/c", "/x", "/r"));
+}
+
+TEST_F(SuccessorRunTest, TheWatchFollowsTheTitleWordOfTheSettings) {
+  Start("vdmdir=C:\\vdm\r\nencoder=VirtualDub64.exe\r\ntitleword=VirtualDub",
+        EncoderHost::kWindows);
+  // The process has ended; a window of the successor is still open.
+  desktop.titles = {"VirtualDub64 - Job 1"};
+  EXPECT_TRUE(run.EncoderBusy());
+  desktop.titles = {"Editor"};
+  EXPECT_FALSE(run.EncoderBusy());
+}
+
+TEST_F(SuccessorRunTest, TheDefaultWordDoesNotSeeASuccessorsWindow) {
+  Start("vdmdir=C:\\vdm", EncoderHost::kWindows);
+  desktop.titles = {"VirtualDub64 - Job 1"};
+  EXPECT_FALSE(run.EncoderBusy());
+}
+
+TEST_F(SuccessorRunTest, EachRunLeavesTheRecordOfItsJobs) {
+  inputs.input_paths = {"C:\\cap\\a.mpg", "C:\\cap\\b.mpg"};
+  inputs.start_number = "5";
+  Start("vdmdir=C:\\vdm", EncoderHost::kWindows);
+  inputs.input_paths = {"C:\\cap\\c.mpg"};
+  Start("vdmdir=C:\\vdm", EncoderHost::kWindows);
+
+  const std::vector<RunRecord> runs = run.TakeRuns();
+  ASSERT_EQ(runs.size(), 2u);
+  ASSERT_EQ(runs[0].jobs.size(), 2u);
+  EXPECT_EQ(runs[0].jobs[0].number, 5);
+  EXPECT_EQ(runs[0].jobs[0].input, "C:\\cap\\a.mpg");
+  EXPECT_EQ(runs[0].jobs[0].output_name, "C:\\out\\5.avi");
+  EXPECT_EQ(runs[0].jobs[1].output_name, "C:\\out\\6.avi");
+  ASSERT_EQ(runs[1].jobs.size(), 1u);
+  EXPECT_EQ(runs[1].jobs[0].input, "C:\\cap\\c.mpg");
+  EXPECT_LE(runs[0].start, runs[1].start);
+  EXPECT_TRUE(run.TakeRuns().empty()) << "the records are handed out once";
+}
+
+TEST_F(SuccessorRunTest, ARunThatCannotStartLeavesNoRecord) {
+  launcher.start_failure = "not found";
+  EXPECT_THROW(Start("vdmdir=C:\\vdm", EncoderHost::kWindows), EStartError);
+  EXPECT_TRUE(run.TakeRuns().empty());
+}
+
+// Under Wine the job list holds the values in the encoder's code page; the
+// record keeps the names as given, in the bytes the file system takes.
+TEST_F(SuccessorRunTest, TheRecordKeepsTheNamesBeforeTheirConversion) {
+  if (CurrentLocaleCharset() != "UTF-8") GTEST_SKIP() << "values not in UTF-8";
+  const std::string folder = "/tmp/\xe8\xa1\xa8";  // U+8868, 0x95 0x5C in 932
+  inputs.output_dir = folder;
+  inputs.input_paths = {folder + "/a.mpg"};
+  Start("vdmdir=/opt/vdm\r\ncodepage=932", EncoderHost::kWine);
+  EXPECT_THAT(ReadBytes(app_dir + "temp.jobs"),
+              ::testing::HasSubstr("// $output \"/tmp/\x95\x5c\\1.avi\""));
+  const std::vector<RunRecord> runs = run.TakeRuns();
+  ASSERT_EQ(runs.size(), 1u);
+  ASSERT_EQ(runs[0].jobs.size(), 1u);
+  EXPECT_EQ(runs[0].jobs[0].input, folder + "/a.mpg");
+  EXPECT_EQ(runs[0].jobs[0].output_name, folder + "\\1.avi");
+}
+
+}  // namespace
+}  // namespace zantor

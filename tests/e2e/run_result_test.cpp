@@ -1,0 +1,299 @@
+// What a Run made, for real: the stand-in encoder refuses one input on
+// purpose (and ends with the same quiet exit as every other time), and
+// zantor-cli and the window tell the missing output from the made ones.
+// And a successor of the encoder, started under its own name, with the
+// work file in quotes and its own title word, watched to its end.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QIcon>
+#include <QImage>
+#include <QListWidget>
+#include <QListWidgetItem>
+#include <QStyle>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/bregexp.h"
+#include "base/string_list.h"
+#include "core/job_list.h"
+#include "platform/os.h"
+#include "tests/e2e/e2e_fixture.h"
+#include "tests/support/encoder_template.h"
+#include "tests/support/run_program.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/window_driver.h"
+#include "ui/zantor1.h"
+
+namespace zantor::e2e {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using testing::ProgramResult;
+using testing::ReadBytes;
+using testing::RunProgram;
+using testing::ScopedEnv;
+using testing::WriteBytes;
+
+constexpr int kRunTimeoutMs = 60000;
+
+// A silent sound device, so that ALSA does not complain about the missing
+// sound card.
+std::string SilentAlsa(const testing::TempDir& dir) {
+  WriteBytes(dir / "alsa.conf", "pcm.!default { type null }\n");
+  return "ALSA_CONFIG_PATH=/usr/share/alsa/alsa.conf:" + (dir / "alsa.conf");
+}
+
+// The lines from "complete." on.
+std::vector<std::string> FromComplete(const std::string& out) {
+  const std::vector<std::string> lines = testing::Lines(out);
+  auto complete = std::find(lines.begin(), lines.end(), "complete.");
+  return std::vector<std::string>(complete, lines.end());
+}
+
+class CliRunResultTest : public BatchRunFolder {
+ protected:
+  void SetUp() override {
+    BatchRunFolder::SetUp();
+    std::filesystem::copy_file(ZANTOR_CLI, app_dir + "zantor-cli");
+  }
+
+  ProgramResult Run(const std::vector<std::string>& env) {
+    std::vector<std::string> args = {
+        "run", "--interval-ms", "400", "-t", "t.job",
+        "-d",  out_dir,         "-p",  "ep"};
+    args.insert(args.end(), inputs.begin(), inputs.end());
+    std::vector<std::string> all_env = env;
+    all_env.push_back(SilentAlsa(dir));
+    return RunProgram(app_dir + "zantor-cli", args, {}, {}, all_env);
+  }
+
+  // The output name of job `k` as the job list holds it.
+  std::string OutputName(int k) const {
+    return out_dir + "\\ep" + std::to_string(k) + ".avi";
+  }
+};
+
+TEST_F(CliRunResultTest, AnOutputTheEncoderDidNotMakeIsReportedAndFailsTheRun) {
+  const ProgramResult result = Run({"ZANTOR_STAND_IN_REFUSE=b.mpg"});
+  EXPECT_EQ(result.status, 3) << result.out << result.err;
+  const size_t size = ReadBytes(inputs[0]).size();
+  EXPECT_THAT(
+      FromComplete(result.out),
+      ElementsAre("complete.",
+                  "1\tmade\t" + OutputName(1) + "\t" + std::to_string(size),
+                  "2\tmissing\t" + OutputName(2) + "\t-",
+                  "3\tmade\t" + OutputName(3) + "\t" + std::to_string(size),
+                  "2 of 3 outputs made"));
+  EXPECT_FALSE(testing::Exists(out_dir + "/ep2.avi"));
+}
+
+TEST_F(CliRunResultTest, EveryOutputMadeEndsTheRunWithStatusZero) {
+  const ProgramResult result = Run({});
+  EXPECT_EQ(result.status, 0) << result.out << result.err;
+  const std::vector<std::string> outcome = FromComplete(result.out);
+  ASSERT_EQ(outcome.size(), 5u) << result.out;
+  EXPECT_EQ(outcome.back(), "3 of 3 outputs made");
+  ExpectOutputsWritten();
+}
+
+// An output of an earlier Run does not count for this one.
+TEST_F(CliRunResultTest, AnOutputLeftFromBeforeTheRunIsMissing) {
+  WriteBytes(out_dir + "/ep2.avi", "an earlier run's");
+  std::filesystem::last_write_time(
+      out_dir + "/ep2.avi",
+      std::filesystem::last_write_time(out_dir + "/ep2.avi") -
+          std::chrono::hours(1));
+  const ProgramResult result = Run({"ZANTOR_STAND_IN_REFUSE=b.mpg"});
+  EXPECT_EQ(result.status, 3) << result.out << result.err;
+  const std::vector<std::string> outcome = FromComplete(result.out);
+  ASSERT_EQ(outcome.size(), 5u) << result.out;
+  EXPECT_EQ(outcome[2], "2\tmissing\t" + OutputName(2) + "\t16");
+  EXPECT_EQ(outcome[4], "2 of 3 outputs made");
+}
+
+class WindowRunResultTest : public WindowRunTest {
+ protected:
+  QListWidgetItem* Item(int k) { return Form().lstFiles->item(k); }
+
+  bool HasIcon(int k, QStyle::StandardPixmap icon) {
+    const QImage shown = Item(k)->icon().pixmap(16).toImage();
+    const QImage expected =
+        Form().style()->standardIcon(icon).pixmap(16).toImage();
+    return !shown.isNull() && shown == expected;
+  }
+
+  void RunToTheEnd() {
+    FillInputs();
+    ClickRun();
+    ASSERT_TRUE(
+        QTest::qWaitFor([this] { return Shown("complete."); }, kRunTimeoutMs));
+  }
+};
+
+TEST_F(WindowRunResultTest, MarksEachInputMadeOrMissingAndKeepsItsTexts) {
+  ScopedEnv refuse("ZANTOR_STAND_IN_REFUSE", "b.mpg");
+  RunToTheEnd();
+
+  for (int k : {0, 2}) {
+    SCOPED_TRACE(k);
+    EXPECT_TRUE(HasIcon(k, QStyle::SP_DialogApplyButton));
+    EXPECT_EQ(Item(k)->toolTip().toStdString(),
+              "made: " + out_dir + "\\ep" + std::to_string(k + 1) + ".avi");
+  }
+  EXPECT_TRUE(HasIcon(1, QStyle::SP_MessageBoxWarning));
+  EXPECT_EQ(Item(1)->toolTip().toStdString(),
+            "missing: " + out_dir + "\\ep2.avi");
+  // Nothing else changes: the texts, the sound, and no box.
+  EXPECT_EQ(statuses().back(), "complete.");
+  EXPECT_THAT(sound.played, ElementsAre(app_dir + "end.wav"));
+  EXPECT_THAT(dialogs.Shown(), IsEmpty());
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(Item(k)->text().toStdString(), inputs[static_cast<size_t>(k)]);
+  }
+}
+
+TEST_F(WindowRunResultTest, ADropTakesTheMarksAway) {
+  RunToTheEnd();
+  ASSERT_TRUE(HasIcon(0, QStyle::SP_DialogApplyButton));
+  AddInput("d.mpg");
+  ASSERT_TRUE(ui::testing::Drop(Form().lstFiles->viewport(),
+                                ui::testing::FileUrls({inputs.back()})));
+  ASSERT_EQ(Form().lstFiles->count(), 4);
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_TRUE(Item(k)->icon().isNull()) << k;
+    EXPECT_EQ(Item(k)->toolTip(), QString()) << k;
+  }
+}
+
+// A list that changed while the encoder worked is no longer the Run's: its
+// items get no marks.
+TEST_F(WindowRunResultTest, ADropDuringTheWatchLeavesTheListUnmarked) {
+  ScopedEnv slow("ZANTOR_STAND_IN_JOB_MS", "1500");
+  FillInputs();
+  ClickRun();
+  AddInput("d.mpg");
+  ASSERT_TRUE(ui::testing::Drop(Form().lstFiles->viewport(),
+                                ui::testing::FileUrls({inputs.back()})));
+  ASSERT_TRUE(
+      QTest::qWaitFor([this] { return Shown("complete."); }, kRunTimeoutMs));
+  for (int k = 0; k < 4; ++k) EXPECT_TRUE(Item(k)->icon().isNull()) << k;
+  // The Run's own outputs were made all the same.
+  for (int k = 1; k <= 3; ++k) {
+    EXPECT_EQ(ReadBytes(out_dir + "/ep" + std::to_string(k) + ".avi"),
+              ReadBytes(inputs[static_cast<size_t>(k - 1)]));
+  }
+}
+
+// A Run that joins the watch is counted too: on the same list, each item
+// then names the output of either Run.
+TEST_F(WindowRunResultTest, ARunThatJoinedTheWatchMarksTheListToo) {
+  ScopedEnv slow("ZANTOR_STAND_IN_JOB_MS", "1500");
+  ScopedEnv refuse("ZANTOR_STAND_IN_REFUSE", "b.mpg");
+  FillInputs();
+  ClickRun();
+  // The encoder has read its work file once its window is open; the second
+  // Run writes the same work file anew.
+  ASSERT_TRUE(
+      QTest::qWaitFor([this] { return EncoderWindowOpen(); }, kRunTimeoutMs));
+  ui::testing::Type(Form().edtPrefix, QStringLiteral("x"));
+  ClickRun();
+  ASSERT_TRUE(
+      QTest::qWaitFor([this] { return Shown("complete."); }, kRunTimeoutMs));
+  EXPECT_EQ(Item(0)->toolTip().toStdString(),
+            "made: " + out_dir + "\\ep1.avi\nmade: " + out_dir + "\\x1.avi");
+  EXPECT_EQ(
+      Item(1)->toolTip().toStdString(),
+      "missing: " + out_dir + "\\ep2.avi\nmissing: " + out_dir + "\\x2.avi");
+  EXPECT_TRUE(HasIcon(0, QStyle::SP_DialogApplyButton));
+  EXPECT_TRUE(HasIcon(1, QStyle::SP_MessageBoxWarning));
+}
+
+// The encoder's successor, installed as "VirtualDub64.exe" in a folder
+// without blanks, named by the settings with its title word.
+class SuccessorRunTest : public BatchRunFolder {
+ protected:
+  void SetUp() override {
+    BatchRunFolder::SetUp();
+    std::filesystem::create_directories(plain_app_dir + "job");
+    std::filesystem::create_directories(successor_dir);
+    std::filesystem::copy_file(ZANTOR_CLI, plain_app_dir + "zantor-cli");
+    std::filesystem::copy_file(ZANTOR_STAND_IN_ENCODER,
+                               successor_dir + "/VirtualDub64.exe");
+    WriteBytes(plain_app_dir + "job/t.job", testing::kEncoderTemplate);
+    WriteBytes(plain_app_dir + "zantor.ini",
+               "vdmdir=" + successor_dir +
+                   "\r\nendwav=end.wav\r\nencoder=VirtualDub64.exe\r\n"
+                   "titleword=VirtualDub\r\n");
+  }
+
+  // The successor's windows on the display.
+  size_t SuccessorWindows() {
+    const std::vector<std::string> titles = titles_->TopLevelTitles();
+    return std::count_if(titles.begin(), titles.end(),
+                         [](const std::string& title) {
+                           return title.rfind("VirtualDub64 - ", 0) == 0;
+                         });
+  }
+
+  const std::string plain_app_dir = dir / "app/";
+  const std::string successor_dir = dir / "vd";
+  std::unique_ptr<WindowTitles> titles_ = MakeSystemWindowTitles();
+};
+
+TEST_F(SuccessorRunTest, IsStartedWithTheWorkFileQuotedAndWatchedByItsWord) {
+  // Another successor at work, not started by this Run: a window with the
+  // word keeps the watch going until it closes.
+  WriteBytes(dir / "other.mpg", "other frames");
+  JobListInputs other;
+  other.template_name = "t.job";
+  other.output_dir = dir / "other out";
+  other.input_paths = {dir / "other.mpg"};
+  std::filesystem::create_directories(other.output_dir);
+  TBRegExp regexp;
+  MakeJobList(dir / "other.jobs", plain_app_dir + "job/", other, regexp);
+  std::unique_ptr<Launcher> launcher = MakeSystemLauncher();
+  Launcher::ProcessId other_process = 0;
+  {
+    ScopedEnv slow("ZANTOR_STAND_IN_JOB_MS", "3000");
+    other_process = launcher->Start(successor_dir + "/VirtualDub64.exe /s" +
+                                    dir / "other.jobs");
+  }
+  ASSERT_TRUE(
+      QTest::qWaitFor([this] { return SuccessorWindows() == 1; }, 10000));
+
+  std::vector<std::string> args = {"run", "--interval-ms", "400", "-t", "t.job",
+                                   "-d",  out_dir,         "-p",  "ep"};
+  args.insert(args.end(), inputs.begin(), inputs.end());
+  const ProgramResult result =
+      RunProgram(plain_app_dir + "zantor-cli", args, {}, {},
+                 {"ZANTOR_STAND_IN_JOB_MS=100", SilentAlsa(dir)});
+  ASSERT_EQ(result.status, 0) << result.out << result.err;
+
+  const std::vector<std::string> lines = testing::Lines(result.out);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front(), successor_dir + "\\VirtualDub64.exe /s\"" +
+                               WinePath(plain_app_dir) +
+                               "temp.jobs\" /c /x /r");
+  EXPECT_THAT(lines, ::testing::Contains("wait."));
+  const std::vector<std::string> outcome = FromComplete(result.out);
+  ASSERT_FALSE(outcome.empty()) << result.out;
+  EXPECT_EQ(outcome.back(), "3 of 3 outputs made");
+  // "complete." came only once no window held the word.
+  EXPECT_EQ(SuccessorWindows(), 0u);
+  ExpectOutputsWritten();
+  EXPECT_EQ(ReadBytes(dir / "other out/1.avi"), "other frames");
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return !launcher->IsRunning(other_process); }, 10000));
+}
+
+}  // namespace
+}  // namespace zantor::e2e

@@ -1,0 +1,69 @@
+#pragma once
+// Fakes of the OS services (platform/os.h) for the tests of everything
+// that receives them: a launcher that starts nothing, a desktop whose
+// window titles the test sets, and a sound player that plays nothing. Each
+// records what it was asked. No window system needed.
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/os.h"
+
+namespace zantor::testing {
+
+/// Starts nothing: records the command lines and hands out process ids,
+/// kFirstProcess for the first start and the next number for each further
+/// one. A process runs until the test ends it, or, with `ticks_until_end`
+/// set, until IsRunning has said so that many times.
+class FakeLauncher : public Launcher {
+ public:
+  static constexpr ProcessId kFirstProcess = 100;
+
+  /// Raises EStartError as the system launcher does, naming the command
+  /// line and `start_failure` as the reason, when that is set; nothing is
+  /// recorded then.
+  ProcessId Start(const std::string& command_line) override;
+  /// Records the question; true while `running` says so.
+  bool IsRunning(ProcessId process) override;
+  /// Ends every process started so far.
+  void EndAll();
+
+  /// The reason every Start fails with, while set.
+  std::optional<std::string> start_failure;
+  /// For each process started from now on: how many times IsRunning
+  /// answers true before the process ends by itself; nullopt: it runs until
+  /// the test ends it.
+  std::optional<int> ticks_until_end;
+
+  /// The command lines started, in order.
+  std::vector<std::string> started;
+  /// Every process started, and whether it still runs; a test ends one by
+  /// setting it false.
+  std::map<ProcessId, bool> running;
+  /// The process of every IsRunning call, in order.
+  std::vector<ProcessId> asked;
+
+ private:
+  ProcessId next_process_ = kFirstProcess;
+  std::map<ProcessId, int> ticks_left_;
+};
+
+/// A desktop whose top-level windows have the titles `titles`.
+class FakeWindowTitles : public WindowTitles {
+ public:
+  std::vector<std::string> TopLevelTitles() override { return titles; }
+
+  std::vector<std::string> titles;
+};
+
+/// Plays nothing; records the files it was asked to play.
+class RecordingSound : public SoundPlayer {
+ public:
+  void PlayAsync(const std::string& path) override { played.push_back(path); }
+
+  std::vector<std::string> played;
+};
+
+}  // namespace zantor::testing

@@ -1,0 +1,96 @@
+// Every caption fits the room the layout gives it, measured with the font
+// the window really draws in, and Japanese file names still draw.
+
+#include <QCheckBox>
+#include <QFontMetrics>
+#include <QGlyphRun>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRawFont>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTextLayout>
+
+#include "tests/ui/window_fixture.h"
+
+namespace zantor::ui::testing {
+namespace {
+
+class CaptionTest : public WindowTest {};
+
+int TextWidth(const QWidget& control, const QString& text) {
+  return control.fontMetrics().horizontalAdvance(text);
+}
+
+TEST_F(CaptionTest, EveryLabelEndsBeforeTheControlOnItsRight) {
+  struct Case {
+    const char* label;
+    const char* right;  // nullptr: the client area's right edge
+  };
+  const Case cases[] = {
+      {"Label1", "cmbTemplate"},
+      {"lblCnt", nullptr},
+      {"Label3", "edtOutputdir"},
+      {"Label4", "edtPrefix"},
+  };
+  TForm1& form = Form();
+  QWidget* client = form.centralWidget();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    auto* label = form.findChild<QLabel*>(QString::fromLatin1(c.label));
+    ASSERT_NE(label, nullptr);
+    const int end = c.right
+                        ? form.findChild<QWidget*>(QString::fromLatin1(c.right))
+                              ->geometry()
+                              .left()
+                        : client->width();
+    const int room = end - label->geometry().left();
+    EXPECT_LE(TextWidth(*label, label->text()), room)
+        << label->text().toStdString() << " in " << room << " px of "
+        << label->fontInfo().family().toStdString();
+    // The label itself is as wide as its text and must not be clipped.
+    EXPECT_GE(label->width(), TextWidth(*label, label->text()));
+  }
+}
+
+TEST_F(CaptionTest, TheCheckBoxHoldsItsIndicatorAndTextBeforeTheStartNumber) {
+  TForm1& form = Form();
+  QCheckBox& box = *form.cbSeq;
+  QStyleOptionButton option;
+  option.initFrom(&box);
+  option.text = box.text();
+  const QRect indicator =
+      box.style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, &box);
+  const QRect contents =
+      box.style()->subElementRect(QStyle::SE_CheckBoxContents, &option, &box);
+  const int text_width = TextWidth(box, box.text());
+  SCOPED_TRACE(box.fontInfo().family().toStdString());
+
+  EXPECT_LE(indicator.right(), contents.left());
+  EXPECT_LE(contents.left() + text_width, box.width())
+      << "indicator and spacing " << contents.left() << " px, text "
+      << text_width << " px, box " << box.width() << " px";
+  // The start number's box lies a pixel into the check box's place; the text
+  // must end before it.
+  EXPECT_LE(box.geometry().left() + contents.left() + text_width,
+            form.edtCnt->geometry().left());
+}
+
+TEST_F(CaptionTest, JapaneseNamesDrawWithoutMissingGlyphs) {
+  const QString name = QStringLiteral("D:\\表示\\動画 ファイル①.mpg");
+  QTextLayout layout(name, Form().font());
+  layout.beginLayout();
+  layout.createLine();
+  layout.endLayout();
+  int glyphs = 0;
+  for (const QGlyphRun& run : layout.glyphRuns()) {
+    for (quint32 index : run.glyphIndexes()) {
+      EXPECT_NE(index, 0u) << run.rawFont().familyName().toStdString();
+      ++glyphs;
+    }
+  }
+  EXPECT_EQ(glyphs, name.size());
+}
+
+}  // namespace
+}  // namespace zantor::ui::testing
