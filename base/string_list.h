@@ -36,6 +36,12 @@ class TStringList {
   size_t Count() const { return lines_.size(); }
   const std::string& operator[](size_t index) const { return lines_[index]; }
   const std::vector<std::string>& Lines() const { return lines_; }
+  /// The lines, moved out of the list, which is empty afterwards.
+  std::vector<std::string> TakeLines() {
+    std::vector<std::string> lines;
+    lines.swap(lines_);
+    return lines;
+  }
 
   /// The value of the first line "name=value" whose name equals `name`
   /// without regard to case (nothing trimmed); empty when no line has it.

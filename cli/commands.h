@@ -60,6 +60,10 @@ void AddJobDirOption(CLI::App& command, std::string& job_dir);
 /// what ConflictCheck and EncoderTextFor raise.
 int GatherJobInputs(JobOptions& options, Io& io);
 
+/// GatherJobInputs without ConflictCheck: the paths of --inputs-from
+/// appended and FailedCheck made, with the same returns.
+int ReadJobInputs(JobOptions& options, Io& io);
+
 /// The form of the job list's values for --code-page `code_page`: "none"
 /// as given, a number converted to that code page, empty as the window
 /// writes them (by the settings file beside the program, when there is

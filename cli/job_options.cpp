@@ -3,6 +3,8 @@
 #include <iterator>
 #include <optional>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "base/file_io.h"
 #include "base/string_list.h"
@@ -74,21 +76,30 @@ void AddJobOptions(CLI::App& command, JobOptions& options) {
   command.add_option("inputs", inputs.input_paths, "input files, in job order");
 }
 
-int GatherJobInputs(JobOptions& options, Io& io) {
+int ReadJobInputs(JobOptions& options, Io& io) {
   if (!options.inputs_from.empty()) {
     const std::optional<std::string> bytes =
         InputsFromBytes(options.inputs_from, io);
     if (!bytes) return kExitFailed;
     TStringList lines;
     lines.SetText(*bytes);
-    for (const std::string& line : lines.Lines()) {
-      if (!line.empty()) options.inputs.input_paths.push_back(line);
+    std::vector<std::string>& paths = options.inputs.input_paths;
+    paths.reserve(paths.size() + lines.Count());
+    for (std::string& line : lines.TakeLines()) {
+      if (!line.empty()) paths.push_back(std::move(line));
     }
   }
   if (const std::optional<std::string_view> failed =
           FailedCheck(options.inputs)) {
     io.err << *failed << "\n";
     return kExitUsage;
+  }
+  return kExitOk;
+}
+
+int GatherJobInputs(JobOptions& options, Io& io) {
+  if (int status = ReadJobInputs(options, io); status != kExitOk) {
+    return status;
   }
   if (const std::optional<std::string> conflict = ConflictCheck(
           options.inputs, EncoderTextFor(options.code_page), kBuildHost)) {

@@ -1,5 +1,8 @@
+#include <future>
 #include <memory>
+#include <optional>
 #include <ostream>
+#include <string>
 
 #include "base/bregexp.h"
 #include "cli/commands.h"
@@ -34,12 +37,37 @@ void AddMakeJobs(CLI::App& app, Action& action) {
           "N|none"));
   command->callback([&action, options, output] {
     action = [options, output](Io& io) {
-      if (int status = GatherJobInputs(*options, io); status != kExitOk) {
+      if (int status = ReadJobInputs(*options, io); status != kExitOk) {
         return status;
       }
-      TBRegExp regexp;
-      WriteJobList(*output, JobDirFor(options->job_dir), options->inputs,
-                   EncoderTextFor(options->code_page), regexp);
+      const EncoderText text = EncoderTextFor(options->code_page);
+      // The output names are checked on a second thread while the list is
+      // made, as a long list spends as much time in the check as in the
+      // making. The list replaces the destination only after a passed
+      // check; a failed check leaves the destination as it was and is
+      // reported before whatever the making raised, as if it had run first.
+      std::future<std::optional<std::string>> conflict =
+          std::async(std::launch::async, [&options, &text] {
+            return ConflictCheck(options->inputs, text, kBuildHost);
+          });
+      std::optional<std::string> failed;
+      struct CheckFailed {};
+      try {
+        TBRegExp regexp;
+        WriteJobList(*output, JobDirFor(options->job_dir), options->inputs,
+                     text, regexp, [&conflict, &failed] {
+                       failed = conflict.get();
+                       if (failed) throw CheckFailed();
+                     });
+      } catch (const CheckFailed&) {
+      } catch (...) {
+        if (conflict.valid()) failed = conflict.get();
+        if (!failed) throw;
+      }
+      if (failed) {
+        io.err << *failed << "\n";
+        return kExitUsage;
+      }
       return kExitOk;
     };
   });

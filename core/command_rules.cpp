@@ -2,7 +2,9 @@
 
 #include <chrono>
 #include <cstdint>
-#include <unordered_set>
+#include <functional>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "core/file_name_key.h"
@@ -27,10 +29,14 @@ std::string NameAsGiven(const JobListInputs& given,
 // allocations instead of one a name. Views are taken once all are added.
 class KeyBuffer {
  public:
-  explicit KeyBuffer(size_t count) { ends_.reserve(count); }
+  KeyBuffer(size_t count, size_t bytes) {
+    ends_.reserve(count);
+    bytes_.reserve(bytes);
+  }
 
-  void Add(std::string_view key) {
-    bytes_ += key;
+  // Adds the key of the file name `name` (FileNameKey).
+  void Add(std::string_view name, const CodePage& code_page, EncoderHost host) {
+    AppendFileNameKey(bytes_, name, code_page, host);
     ends_.push_back(bytes_.size());
   }
   std::string_view operator[](size_t index) const {
@@ -41,6 +47,39 @@ class KeyBuffer {
  private:
   std::string bytes_;
   std::vector<size_t> ends_;
+};
+
+// A set of the keys of a KeyBuffer in one flat table (open addressing,
+// linear probing), a slot holding a key's index plus one: no allocation a
+// key, as a node-based set would make.
+class KeySet {
+ public:
+  KeySet(const KeyBuffer& keys, size_t count) : keys_(keys) {
+    size_t capacity = 16;
+    while (capacity < 2 * count) capacity *= 2;
+    slots_.resize(capacity);
+  }
+
+  // Adds the key of index `index`; false when an equal key was there.
+  bool Insert(size_t index) {
+    uint32_t& slot = Find(keys_[index]);
+    if (slot != 0) return false;
+    slot = static_cast<uint32_t>(index + 1);
+    return true;
+  }
+  bool Contains(std::string_view key) { return Find(key) != 0; }
+
+ private:
+  uint32_t& Find(std::string_view key) {
+    const size_t mask = slots_.size() - 1;
+    for (size_t at = std::hash<std::string_view>()(key) & mask;;
+         at = (at + 1) & mask) {
+      if (slots_[at] == 0 || keys_[slots_[at] - 1] == key) return slots_[at];
+    }
+  }
+
+  const KeyBuffer& keys_;
+  std::vector<uint32_t> slots_;
 };
 
 }  // namespace
@@ -55,7 +94,9 @@ std::optional<std::string_view> FailedCheck(const JobListInputs& inputs) {
 std::optional<std::string> ConflictCheck(const JobListInputs& inputs,
                                          const EncoderText& text,
                                          EncoderHost host) {
-  const JobListInputs written = text.Apply(inputs);
+  JobListInputs converted;
+  if (text.Converts()) converted = text.Apply(inputs);
+  const JobListInputs& written = text.Converts() ? converted : inputs;
   const CodePage& code_page = text.code_page();
   const int64_t start = inputs.sequence ? StrToInt(inputs.start_number) : 0;
   const size_t count = written.input_paths.size();
@@ -63,29 +104,33 @@ std::optional<std::string> ConflictCheck(const JobListInputs& inputs,
     return start + static_cast<int64_t>(index);
   };
 
-  // Key k < count is input k's, key count + k the output of job k.
-  KeyBuffer keys(2 * count);
+  // Key k < count is input k's, key count + k the output of job k. An
+  // output name is at most the folder, a separator, the prefix and an
+  // input's file name or a number with ".avi".
+  size_t input_bytes = 0;
   for (const std::string& input : written.input_paths) {
-    keys.Add(FileNameKey(input, code_page, host));
+    input_bytes += input.size();
+  }
+  const size_t output_bytes =
+      written.output_dir.size() + written.prefix.size() + 1 + 24;
+  KeyBuffer keys(2 * count, 2 * input_bytes + count * output_bytes);
+  for (const std::string& input : written.input_paths) {
+    keys.Add(input, code_page, host);
   }
   for (size_t index = 0; index < count; ++index) {
-    keys.Add(FileNameKey(OutputName(written, written.input_paths[index],
-                                    number(index), code_page),
-                         code_page, host));
+    keys.Add(OutputName(written, written.input_paths[index], number(index),
+                        code_page),
+             code_page, host);
   }
 
-  std::unordered_set<std::string_view> input_keys;
-  input_keys.reserve(count);
-  for (size_t index = 0; index < count; ++index) {
-    input_keys.insert(keys[index]);
-  }
-  std::unordered_set<std::string_view> output_keys;
-  output_keys.reserve(count);
+  KeySet input_keys(keys, count);
+  for (size_t index = 0; index < count; ++index) input_keys.Insert(index);
+  KeySet output_keys(keys, count);
   std::optional<size_t> replaces_input;
   for (size_t index = 0; index < count; ++index) {
     const std::string_view key = keys[count + index];
-    if (!replaces_input && input_keys.contains(key)) replaces_input = index;
-    if (!output_keys.insert(key).second) {
+    if (!replaces_input && input_keys.Contains(key)) replaces_input = index;
+    if (!output_keys.Insert(count + index)) {
       return std::string(kSameOutputTwice) +
              NameAsGiven(inputs, written, index, number(index), code_page);
     }
@@ -98,9 +143,15 @@ std::optional<std::string> ConflictCheck(const JobListInputs& inputs,
 
 void WriteJobList(const std::string& destination, const std::string& job_dir,
                   const JobListInputs& inputs, const EncoderText& text,
-                  TBRegExp& regexp) {
+                  TBRegExp& regexp,
+                  const std::function<void()>& before_commit) {
+  if (!text.Converts()) {
+    MakeJobList(destination, job_dir, inputs, regexp, text.code_page(),
+                before_commit);
+    return;
+  }
   MakeJobList(destination, job_dir, text.Apply(inputs), regexp,
-              text.code_page());
+              text.code_page(), before_commit);
 }
 
 std::string WorkFilePath(std::string_view app_dir) {

@@ -9,6 +9,7 @@
 // box and the status line, or standard error and standard output), and
 // tick the watch (core/batch_run.h) at their own pace.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -62,10 +63,11 @@ std::optional<std::string> ConflictCheck(const JobListInputs& inputs,
 /// Save's step: writes the job list for `inputs` (the template from
 /// `job_dir`) to `destination`, its values in the form `text` gives. Raises
 /// what EncoderText::Apply and MakeJobList raise; the destination then
-/// keeps its old content.
+/// keeps its old content. `before_commit` as for MakeJobList.
 void WriteJobList(const std::string& destination, const std::string& job_dir,
                   const JobListInputs& inputs, const EncoderText& text,
-                  TBRegExp& regexp);
+                  TBRegExp& regexp,
+                  const std::function<void()>& before_commit = {});
 
 /// The work file "temp.jobs" in `app_dir` (which ends with the separator).
 std::string WorkFilePath(std::string_view app_dir);

@@ -37,6 +37,9 @@ class EncoderText {
   /// the encoder reads them. Raises ECodePageError naming the value when
   /// a character has no place in the encoder's code page.
   JobListInputs Apply(const JobListInputs& inputs) const;
+  /// Whether Apply changes anything: false for values as given, which then
+  /// need no copy.
+  bool Converts() const { return converter_ != nullptr; }
 
   /// Which bytes of the written values lead a double-byte character.
   const CodePage& code_page() const { return *code_page_; }

@@ -2,23 +2,32 @@
 
 namespace zantor {
 
-std::string FileNameKey(std::string_view name, const CodePage& code_page,
-                        EncoderHost host) {
-  std::string key;
-  key.reserve(name.size());
+void AppendFileNameKey(std::string& out, std::string_view name,
+                       const CodePage& code_page, EncoderHost host) {
+  const size_t begin = out.size();
   for (size_t i = 0; i < name.size();) {
     const size_t length = code_page.CharLength(name, i);
     if (length > 1) {
-      key.append(name, i, length);
+      out.append(name, i, length);
       i += length;
       continue;
     }
     char c = name[i++];
     if (c == '\\') c = '/';
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    key += c;
+    out += c;
   }
-  if (host == EncoderHost::kWine && key.starts_with("z:/")) key.erase(0, 2);
+  if (host == EncoderHost::kWine &&
+      std::string_view(out).substr(begin).starts_with("z:/")) {
+    out.erase(begin, 2);
+  }
+}
+
+std::string FileNameKey(std::string_view name, const CodePage& code_page,
+                        EncoderHost host) {
+  std::string key;
+  key.reserve(name.size());
+  AppendFileNameKey(key, name, code_page, host);
   return key;
 }
 

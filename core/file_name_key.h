@@ -23,5 +23,8 @@ namespace zantor {
 /// Letters beyond ASCII keep their case.
 std::string FileNameKey(std::string_view name, const CodePage& code_page,
                         EncoderHost host);
+/// FileNameKey(name, code_page, host) appended to `out`.
+void AppendFileNameKey(std::string& out, std::string_view name,
+                       const CodePage& code_page, EncoderHost host);
 
 }  // namespace zantor

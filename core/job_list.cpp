@@ -99,7 +99,8 @@ std::string OutputName(const JobListInputs& inputs, std::string_view input,
 
 void MakeJobList(const std::string& destination, const std::string& job_dir,
                  const JobListInputs& inputs, TBRegExp& regexp,
-                 const CodePage& code_page) {
+                 const CodePage& code_page,
+                 const std::function<void()>& before_commit) {
   TStringList template_lines;
   template_lines.LoadFromFile(job_dir + inputs.template_name);
 
@@ -137,6 +138,7 @@ void MakeJobList(const std::string& destination, const std::string& job_dir,
     ++counter;
   }
   writer.Write("// $done\r\n");
+  if (before_commit) before_commit();
   writer.Commit();
 }
 

@@ -9,6 +9,7 @@
 // exactly as it was.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,9 +51,13 @@ std::string OutputName(const JobListInputs& inputs, std::string_view input,
 /// cannot be read, EConvertError for a start number that is no integer,
 /// EValueError for a value holding CR, LF or NUL, EBRegExpError from the
 /// substitution. While writing: EFCreateError or EInOutError naming the
-/// destination, which then keeps its old content.
+/// destination, which then keeps its old content. `before_commit`, when
+/// given, is called once every byte is written and before the list
+/// replaces the destination; what it raises leaves the destination as it
+/// was.
 void MakeJobList(const std::string& destination, const std::string& job_dir,
                  const JobListInputs& inputs, TBRegExp& regexp,
-                 const CodePage& code_page = CodePage::System());
+                 const CodePage& code_page = CodePage::System(),
+                 const std::function<void()>& before_commit = {});
 
 }  // namespace zantor

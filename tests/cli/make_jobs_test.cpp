@@ -146,6 +146,29 @@ TEST_F(MakeJobsCliTest, RunStopsAtAnOutputNameTwice) {
   EXPECT_EQ(result.out, "");
 }
 
+// The output names are checked while the list is made: a failed check
+// still leaves an existing list as it was, and still comes before what the
+// making itself would report.
+TEST_F(MakeJobsCliTest, AFailedNameCheckKeepsTheOldListAndIsReportedFirst) {
+  const struct {
+    const char* what;
+    std::string template_name;
+  } cases[] = {
+      {"a template that is there", "t.job"},
+      {"a template that is not", "gone.job"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteBytes(dir / "x.jobs", "the old list");
+    const ProgramResult result =
+        Run({"-t", c.template_name, "-d", "E:\\o", "--names", "input", "-o",
+             dir / "x.jobs", "D:\\1\\a.mpg", "D:\\2\\a.mpg"});
+    EXPECT_EQ(result.status, 2) << result.err;
+    EXPECT_EQ(result.err, "same output twice: E:\\o\\a.mpg\n");
+    EXPECT_EQ(ReadBytes(dir / "x.jobs"), "the old list");
+  }
+}
+
 // Values arrive in UTF-8 where a POSIX locale says so; on Windows they are
 // the ANSI code page's already.
 #ifndef _WIN32
