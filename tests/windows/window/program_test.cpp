@@ -10,10 +10,14 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <functional>
+#include <memory>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 #include "tests/windows/windows_support.h"
 
@@ -122,6 +126,16 @@ void CreateEmptyFile(const std::string& path) {
   CloseHandle(file);
 }
 
+/// The bytes of a file, or nothing while it cannot be read (it is being
+/// replaced, say).
+std::string BytesIfAny(const std::string& path) {
+  try {
+    return ReadBytes(path);
+  } catch (const std::exception&) {
+    return std::string();
+  }
+}
+
 bool FileExists(const std::string& path) {
   return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
@@ -160,6 +174,42 @@ std::string BoxText(HWND box) {
       },
       10000);
   return text;
+}
+
+/// What a message box says. Ctrl+C copies its caption, its text and its
+/// buttons, each between lines of dashes, from the system's boxes and from
+/// Qt's alike.
+struct BoxContent {
+  std::string caption;
+  std::string text;
+};
+
+BoxContent ReadBox(HWND box) {
+  const std::string copied = BoxText(box);
+  std::vector<std::string> sections;  // what stands after each dash line
+  std::string line;
+  for (size_t at = 0; at <= copied.size(); ++at) {
+    const char c = at < copied.size() ? copied[at] : '\n';
+    if (c == '\r') continue;
+    if (c != '\n') {
+      line += c;
+      continue;
+    }
+    if (line.size() >= 10 && line.find_first_not_of('-') == std::string::npos) {
+      sections.emplace_back();
+    } else if (!sections.empty()) {
+      if (!sections.back().empty()) sections.back() += '\n';
+      sections.back() += line;
+    }
+    line.clear();
+  }
+  BoxContent content;
+  if (sections.size() >= 2) {
+    content.caption = sections[0];
+    content.text = sections[1];
+  }
+  if (content.caption.empty()) ADD_FAILURE() << "no box text: " << copied;
+  return content;
 }
 
 /// File names offered as Explorer offers them: CF_HDROP, a DROPFILES
@@ -398,6 +448,195 @@ class ProgramTest : public TempDirTest {
   std::string folder;  // the program folder, ending with "\"
 };
 
+/// A folder right under the root of drive C:, for input files whose whole
+/// path fits the width of the file list; removed with its files.
+class ShortFolder {
+ public:
+  ShortFolder() {
+    std::random_device random;
+    for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+      const std::string name = "C:\\zt" + std::to_string(random() % 100000);
+      if (CreateDirectoryA(name.c_str(), nullptr)) path_ = name + "\\";
+    }
+    if (path_.empty()) ADD_FAILURE() << "no fresh folder under C:\\";
+  }
+  ~ShortFolder() {
+    if (path_.empty()) return;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((path_ + "*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+      do {
+        DeleteFileA((path_ + found.cFileName).c_str());
+      } while (FindNextFileA(search, &found));
+      FindClose(search);
+    }
+    RemoveDirectoryA(path_.c_str());
+  }
+  ShortFolder(const ShortFolder&) = delete;
+  ShortFolder& operator=(const ShortFolder&) = delete;
+
+  /// The folder, ending with "\".
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+/// Whether the keyboard focus is on an edit field inside `dialog`.
+bool FocusIsOnEditOf(HWND dialog) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &info) ||
+      !info.hwndFocus || !IsChild(dialog, info.hwndFocus)) {
+    return false;
+  }
+  char name[32] = {};
+  GetClassNameA(info.hwndFocus, name, sizeof name);
+  return lstrcmpiA(name, "Edit") == 0;
+}
+
+/// The window's controls that take the focus, in the order of the Tab key.
+enum class Control {
+  kTemplate,
+  kList,
+  kSave,
+  kClear,
+  kOutputDir,
+  kPrefix,
+  kSequence,
+  kRun,
+};
+
+/// zantor.exe started from the program folder and driven from the
+/// keyboard. The focus is followed as it moves: it starts in the template
+/// box and comes back to the control it left when a box or a dialog closes.
+class WindowTest : public ProgramTest {
+ protected:
+  void Start() {
+    program_ = std::make_unique<Program>(folder);
+    window = program_->NextWindow(seen_);
+    ASSERT_NE(window, nullptr) << "no window";
+    focus_ = Control::kTemplate;
+  }
+
+  /// The next top-level window that the program shows; nullptr when none
+  /// comes.
+  HWND NextWindow() { return program_->NextWindow(seen_); }
+
+  void FocusOn(Control control) {
+    SetForegroundWindow(window);
+    for (; focus_ < control; focus_ = Control(int(focus_) + 1)) {
+      PressKey(VK_TAB);
+    }
+    for (; focus_ > control; focus_ = Control(int(focus_) - 1)) {
+      PressKeys({VK_SHIFT, VK_TAB});
+      Sleep(100);
+    }
+  }
+
+  /// Presses a button, or ticks or unticks the check box.
+  void Press(Control control) {
+    FocusOn(control);
+    PressKey(VK_SPACE);
+  }
+
+  /// Replaces the text of an edit with `text`.
+  void Fill(Control edit, const std::string& text) {
+    FocusOn(edit);
+    ReplaceFocusedText(text);
+  }
+
+  /// Chooses the first (VK_HOME) or last (VK_END) entry of the template box.
+  void ChooseTemplate(WORD key) {
+    FocusOn(Control::kTemplate);
+    PressKey(key);
+  }
+
+  void Drop(const std::vector<std::string>& names) {
+    FileDrop drop(names);
+    EXPECT_NE(drop.DropAt(ListPoint(window)),
+              static_cast<DWORD>(DROPEFFECT_NONE));
+  }
+
+  /// Selects all of the focused edit's text and types `text` over it.
+  static void ReplaceFocusedText(const std::string& text) {
+    PressKey(VK_END);
+    PressKeys({VK_SHIFT, VK_HOME});
+    Sleep(100);
+    TypeText(text);
+  }
+
+  /// Presses Enter in `box` (a box or a dialog) and waits for it to go.
+  bool Dismiss(HWND box) {
+    SetForegroundWindow(box);
+    PressKeys({VK_RETURN});
+    return WaitGone(box);
+  }
+
+  bool WaitGone(HWND box) {
+    const bool gone = WaitUntil(
+        [&] { return !IsWindow(box) || !IsWindowVisible(box); }, kWaitMs);
+    seen_.erase(box);
+    return gone;
+  }
+
+  /// Answers the system's file dialog `dialog` by typing `path` as the file
+  /// name and pressing Enter.
+  static void AnswerFileDialog(HWND dialog, const std::string& path) {
+    SetForegroundWindow(dialog);
+    // The dialog puts the focus into its name field once it is ready.
+    EXPECT_TRUE(WaitUntil([&] { return FocusIsOnEditOf(dialog); }, kWaitMs));
+    ReplaceFocusedText(path);
+    PressKey(VK_RETURN);
+  }
+
+  /// Presses "save" and answers the save dialog with `path`; the dialog.
+  HWND SaveAs(const std::string& path) {
+    Press(Control::kSave);
+    HWND dialog = NextWindow();
+    if (!dialog) {
+      ADD_FAILURE() << "no save dialog";
+      return nullptr;
+    }
+    AnswerFileDialog(dialog, path);
+    return dialog;
+  }
+
+  /// What zantor-cli.exe of the program folder writes as the job list for
+  /// these values, numbered from 1.
+  std::string MakeJobs(const std::string& template_entry,
+                       const std::string& output_dir, const std::string& prefix,
+                       const std::vector<std::string>& inputs) {
+    std::string list;
+    for (const std::string& input : inputs) list += input + "\r\n";
+    const std::string list_file = folder + "cli-inputs.txt";
+    const std::string jobs_file = folder + "cli-made.jobs";
+    WriteBytes(list_file, list);
+    const ProgramResult made = RunProgram(
+        folder + "zantor-cli.exe",
+        {"make-jobs", "-t", template_entry, "-d", output_dir, "-p", prefix,
+         "-s", "1", "--inputs-from", list_file, "-o", jobs_file});
+    EXPECT_EQ(made.status, 0) << made.err;
+    const std::string bytes = Exists(jobs_file) ? ReadBytes(jobs_file) : "";
+    DeleteFileA(list_file.c_str());
+    DeleteFileA(jobs_file.c_str());
+    return bytes;
+  }
+
+  /// Closes the window and expects the program to end well.
+  void Close() {
+    PostMessageA(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program_->ExitCode(), 0);
+  }
+
+  HWND window = nullptr;
+
+ private:
+  std::unique_ptr<Program> program_;
+  std::set<HWND> seen_;
+  Control focus_ = Control::kTemplate;
+};
+
 TEST_F(ProgramTest, ShowsTheWindowWithItsClientAreaBelowTheMenuBar) {
   Program program(folder);
   std::set<HWND> seen;
@@ -436,13 +675,15 @@ TEST_F(ProgramTest, WithoutSettingsShowsOneErrorBoxNamingTheFileAndNoWindow) {
   EXPECT_EQ(seen.size(), 1u);
 }
 
-// Three files dropped from outside as Explorer drops them, among them a
-// name with a blank and, at code page 932, one whose second byte is "\"
-// (表 is 0x95 0x5C); then a template, an output folder and a prefix typed,
-// and "run": the stand-in encoder, installed as the encoder in the folder
-// that vdmdir names, receives all three from the work file.
-TEST_F(ProgramTest, RunsTheEncoderOnTheFilesDroppedOnTheWindow) {
-  MakeFolder(folder + "in");
+// Three files dropped from outside as Explorer drops them, from a folder
+// near the root of the drive so that the whole names fit the list, among
+// them a name with a blank and, at code page 932, one whose second byte is
+// "\" (表 is 0x95 0x5C); then a template, an output folder and a prefix
+// typed, and "run": the stand-in encoder, installed as the encoder in the
+// folder that vdmdir names, receives all three from the work file, which
+// holds what zantor-cli writes for the same values.
+TEST_F(WindowTest, RunsTheEncoderOnTheFilesDroppedOnTheWindow) {
+  ShortFolder in;
   MakeFolder(folder + "out");
   MakeFolder(folder + "vdm");
   CopyByAnsiNames(BuildTreePath(ZANTOR_STAND_IN_ENCODER),
@@ -451,30 +692,18 @@ TEST_F(ProgramTest, RunsTheEncoderOnTheFilesDroppedOnTheWindow) {
              "vdmdir=" + folder + "vdm\r\nendwav=end.wav\r\n");
   const std::string third = GetACP() == 932 ? "\x95\x5c.mpg" : "d.mpg";
   const std::vector<std::string> inputs = {
-      folder + "in\\a.mpg", folder + "in\\b c.mpg", folder + "in\\" + third};
+      in.path() + "a.mpg", in.path() + "b c.mpg", in.path() + third};
   for (const std::string& input : inputs) CreateEmptyFile(input);
 
-  Program program(folder);
-  std::set<HWND> seen;
-  HWND window = program.NextWindow(seen);
-  ASSERT_NE(window, nullptr) << "no window";
-  FileDrop drop(inputs);
-  EXPECT_NE(drop.DropAt(ListPoint(window)),
-            static_cast<DWORD>(DROPEFFECT_NONE));
+  Start();
+  Drop(inputs);
   Sleep(500);
   SaveScreenshot(window, "window-" + std::to_string(GetACP()) + ".bmp");
 
-  // The template box has the focus; the tab order then runs through the
-  // list, save, clear, the output folder, the prefix, the check box and
-  // run.
-  SetForegroundWindow(window);
-  PressKey(VK_DOWN);
-  PressKey(VK_TAB, 4);
-  TypeText(folder + "out");
-  PressKey(VK_TAB);
-  TypeText("p");
-  PressKey(VK_TAB, 2);
-  PressKey(VK_SPACE);
+  ChooseTemplate(VK_HOME);
+  Fill(Control::kOutputDir, folder + "out");
+  Fill(Control::kPrefix, "p");
+  Press(Control::kRun);
 
   const std::vector<std::string> outputs = {
       folder + "out\\p1.avi", folder + "out\\p2.avi", folder + "out\\p3.avi"};
@@ -492,9 +721,172 @@ TEST_F(ProgramTest, RunsTheEncoderOnTheFilesDroppedOnTheWindow) {
     EXPECT_NE(jobs.find("// $input \"" + input + "\""), std::string::npos)
         << input;
   }
+  EXPECT_EQ(jobs, MakeJobs("example.job", folder + "out", "p", inputs));
+  // The status line ("wait." while the encoder works, then "complete.") is
+  // not seen from outside: Qt paints it inside the window, and under Wine
+  // its UI Automation tree cannot be walked below the window itself.
 
-  PostMessageA(window, WM_CLOSE, 0, 0);
-  EXPECT_EQ(program.ExitCode(), 0);
+  Close();
+}
+
+// Each check of "save" and "run" in turn, as the values come in: the box
+// (caption "check") says what is missing or wrong, Enter dismisses it, and
+// nothing is written, neither a job list nor the work file.
+TEST_F(WindowTest, SaveAndRunShowTheFailedCheckAndWriteNothing) {
+  MakeFolder(folder + "in1");
+  MakeFolder(folder + "in2");
+  MakeFolder(folder + "out");
+  // At code page 932 the box must read the name back from the system's
+  // bytes: 表 ends with the byte of "\".
+  const std::string name = GetACP() == 932 ? "\x95\x5c.mpg" : "a.mpg";
+  const std::string in1 = folder + "in1\\" + name;
+  const std::string in2 = folder + "in2\\" + name;
+  CreateEmptyFile(in1);
+  CreateEmptyFile(in2);
+  const std::vector<std::string> names_before = FolderNames(dir.path());
+
+  Start();
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    std::string message;
+  };
+  const std::vector<Step> steps = {
+      {"nothing chosen", [] {}, "select template"},
+      {"a template chosen", [&] { ChooseTemplate(VK_HOME); },
+       "output dir is blank"},
+      {"an output folder typed",
+       [&] { Fill(Control::kOutputDir, folder + "out"); }, "no files"},
+      {"one name from two folders, not numbered",
+       [&] {
+         Drop({in1, in2});
+         Press(Control::kSequence);
+       },
+       "same output twice: " + folder + "out\\" + name},
+      {"the output folder is the input's",
+       [&] {
+         Press(Control::kClear);
+         Drop({in1});
+         Fill(Control::kOutputDir, folder + "in1");
+       },
+       "output would replace input: " + in1},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.act();
+    for (Control button : {Control::kSave, Control::kRun}) {
+      SCOPED_TRACE(button == Control::kSave ? "save" : "run");
+      Press(button);
+      HWND box = NextWindow();
+      ASSERT_NE(box, nullptr) << "no box";
+      const BoxContent content = ReadBox(box);
+      EXPECT_EQ(content.caption, "check");
+      EXPECT_EQ(content.text, step.message);
+      ASSERT_TRUE(Dismiss(box));
+    }
+  }
+
+  Close();
+  EXPECT_EQ(FolderNames(dir.path()), names_before);
+  EXPECT_TRUE(FolderNames(dir / "out").empty());
+}
+
+// "save" asks for the file through the system's save dialog: a name typed
+// without a suffix gets ".jobs", and the file holds what zantor-cli writes
+// for the same values. Saved again under that name, the dialog asks before
+// it replaces the file; confirmed, the file is written anew. Wine's dialog
+// looks for an existing file under the name as typed, before the suffix is
+// added, so the second time the name is typed whole.
+TEST_F(WindowTest, SavesTheJobListUnderTheNameTypedInTheSaveDialog) {
+  ShortFolder in;
+  MakeFolder(folder + "lists");
+  const std::string third = GetACP() == 932 ? "\x95\x5c.mpg" : "d.mpg";
+  const std::vector<std::string> inputs = {in.path() + "a.mpg",
+                                           in.path() + third};
+  for (const std::string& input : inputs) CreateEmptyFile(input);
+  const std::string out = folder + "out";
+  const std::string expected = MakeJobs("example.job", out, "p", inputs);
+  ASSERT_FALSE(expected.empty());
+  const std::string saved = folder + "lists\\mine";
+
+  Start();
+  Drop(inputs);
+  ChooseTemplate(VK_HOME);
+  Fill(Control::kOutputDir, out);
+  Fill(Control::kPrefix, "p");
+  HWND dialog = SaveAs(saved);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(WaitGone(dialog));
+  ASSERT_TRUE(WaitUntil([&] { return FileExists(saved + ".jobs"); }, kWaitMs));
+  EXPECT_EQ(ReadBytes(saved + ".jobs"), expected);
+  EXPECT_EQ(FolderNames(dir / "lists"), std::vector<std::string>{"mine.jobs"});
+
+  WriteBytes(saved + ".jobs", "old");
+  dialog = SaveAs(saved + ".jobs");
+  ASSERT_NE(dialog, nullptr);
+  HWND question = NextWindow();
+  ASSERT_NE(question, nullptr) << "no question before replacing the file";
+  // The system's own box, in the system's language: a question with Yes
+  // and No, Yes the default.
+  EXPECT_NE(GetDlgItem(question, IDYES), nullptr);
+  EXPECT_NE(GetDlgItem(question, IDNO), nullptr);
+  EXPECT_EQ(ReadBytes(saved + ".jobs"), "old");
+  EXPECT_TRUE(Dismiss(question));
+  EXPECT_TRUE(WaitGone(dialog));
+  EXPECT_TRUE(WaitUntil([&] { return BytesIfAny(saved + ".jobs") == expected; },
+                        kWaitMs));
+
+  Close();
+}
+
+// File > "add job template" takes a job list that the encoder saved
+// through the system's open dialog, turns it into a template in the job
+// folder (as zantor-cli import-template does) and adds it to the template
+// box, last: chosen there, it is the template that "save" fills in.
+TEST_F(WindowTest, AddsAJobTemplateThroughTheFileMenu) {
+  ShortFolder in;
+  MakeFolder(folder + "lists");
+  MakeFolder(folder + "cli-job");
+  const std::string source = folder + "lists\\capture.jobs";
+  CopyByAnsiNames(BuildTreePath(Fixture("saved-one-job.jobs")), source);
+  const ProgramResult imported =
+      RunProgram(folder + "zantor-cli.exe",
+                 {"import-template", "--jobdir", folder + "cli-job", source});
+  ASSERT_EQ(imported.status, 0) << imported.err;
+  // The entry is named after the source file: "capture.jobs.job".
+  const std::string entry =
+      imported.out.substr(0, imported.out.find_first_of("\r\n"));
+  ASSERT_EQ(entry, "capture.jobs.job");
+  const std::vector<std::string> inputs = {in.path() + "a.mpg"};
+  CreateEmptyFile(inputs[0]);
+
+  Start();
+  SetForegroundWindow(window);
+  PressKeys({VK_MENU, 'F'});
+  HWND menu = NextWindow();
+  ASSERT_NE(menu, nullptr) << "no menu";
+  // Opened from the keyboard, the menu highlights its first item.
+  PressKey(VK_RETURN);
+  EXPECT_TRUE(WaitGone(menu));
+  HWND dialog = NextWindow();
+  ASSERT_NE(dialog, nullptr) << "no open dialog";
+  AnswerFileDialog(dialog, source);
+  EXPECT_TRUE(WaitGone(dialog));
+  const std::string made = folder + "job\\" + entry;
+  ASSERT_TRUE(WaitUntil([&] { return FileExists(made); }, kWaitMs)) << made;
+  EXPECT_EQ(ReadBytes(made), ReadBytes(folder + "cli-job\\" + entry));
+
+  Drop(inputs);
+  ChooseTemplate(VK_END);
+  Fill(Control::kOutputDir, folder + "out");
+  dialog = SaveAs(folder + "lists\\withnew");
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(WaitGone(dialog));
+  const std::string saved = folder + "lists\\withnew.jobs";
+  ASSERT_TRUE(WaitUntil([&] { return FileExists(saved); }, kWaitMs));
+  EXPECT_EQ(ReadBytes(saved), MakeJobs(entry, folder + "out", "", inputs));
+
+  Close();
 }
 
 }  // namespace
