@@ -4,6 +4,8 @@
 #include <QMessageBox>
 #include <QStringList>
 
+#include "ui/window_font.h"
+
 namespace zantor::ui {
 namespace {
 
@@ -24,6 +26,9 @@ void ShowMessageBox(QWidget* parent, QMessageBox::Icon icon,
                     const QString& text) {
   QMessageBox box(icon, caption, text, QMessageBox::Ok, parent);
   box.setObjectName(QString::fromLatin1(object_name));
+  // A box is a window of its own and takes no font from its parent: without
+  // one Qt under Wine falls back to a serif face.
+  box.setFont(WindowFont());
   // Modal over every window of the program, as the system's message boxes.
   box.setWindowModality(Qt::ApplicationModal);
   box.exec();

@@ -35,6 +35,7 @@
 #include "core/locations.h"
 #include "core/template_catalogue.h"
 #include "core/template_import.h"
+#include "ui/window_font.h"
 
 namespace zantor::ui {
 namespace {
@@ -47,23 +48,6 @@ constexpr int kClientHeight = 308;
 // Each list item keeps the name's raw bytes beside its text, so a name that
 // does not survive the way through QString still reaches the job list whole.
 constexpr int kBytesRole = Qt::UserRole;
-
-QFont WindowFont() {
-  QFont font;
-  // The proportional Gothic face of Japanese Windows where it is installed.
-  // Elsewhere a narrower Latin face, as every caption must fit the room the
-  // layout gives it (IPA P Gothic is a pixel too wide for "output dir"):
-  // Liberation Sans on Linux, Tahoma, which Windows and Wine both ship, on
-  // Windows. Qt takes a glyph the face lacks from the next family that has
-  // it, so Japanese file names still draw in a Gothic face.
-  font.setFamilies(
-      {QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"),
-       QStringLiteral("Liberation Sans"), QStringLiteral("Tahoma"),
-       QStringLiteral("IPAPGothic"), QStringLiteral("IPA Pゴシック")});
-  font.setStyleHint(QFont::SansSerif);
-  font.setPixelSize(12);
-  return font;
-}
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text,
                   int left, int top) {
@@ -234,6 +218,9 @@ void TForm1::CreateMenu() {
   MainMenu1->setNativeMenuBar(false);
   File1 = MainMenu1->addMenu(QStringLiteral("&File"));
   File1->setObjectName(QStringLiteral("File1"));
+  // A menu opens as a window of its own, which takes no font from the
+  // window it belongs to.
+  File1->setFont(font());
   addjobtemplate1 = File1->addAction(QStringLiteral("&add job template"));
   addjobtemplate1->setObjectName(QStringLiteral("addjobtemplate1"));
   N1 = File1->addSeparator();

@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "tests/support/temp_dir.h"
+#include "ui/window_font.h"
 
 namespace zantor::ui::testing {
 namespace {
@@ -177,6 +178,7 @@ TEST_F(DialogsTest, TheMessageBoxesHaveTheirIconCaptionAndOneOkButton) {
       EXPECT_EQ(box.text(), QString::fromLatin1(c.text));
       EXPECT_EQ(box.standardButtons(), QMessageBox::Ok);
       EXPECT_EQ(box.windowModality(), Qt::ApplicationModal);
+      EXPECT_EQ(box.font(), WindowFont());
       Click(box, QMessageBox::Ok);
     });
     c.show(dialogs);

@@ -116,6 +116,8 @@ TEST_F(StartupTest, TheFontIsTheGothicFaceOrItsStandInAtTwelvePixels) {
       QStringLiteral("Liberation Sans"), QStringLiteral("Tahoma")};
   EXPECT_TRUE(faces.contains(family)) << family.toStdString();
   EXPECT_EQ(QFontInfo(font).pixelSize(), 12);
+  // The File menu opens as a window of its own: it is given the font too.
+  EXPECT_EQ(Form().File1->font(), font);
 }
 
 TEST_F(StartupTest, StartsWithTheCatalogueAndNothingChosen) {
