@@ -136,6 +136,25 @@ std::string BytesIfAny(const std::string& path) {
   }
 }
 
+/// Where the sound device writes what it plays: scripts/test-windows points
+/// the default ALSA device of Wine at a file (ZANTOR_SOUND_CAPTURE), so a
+/// sound that was played leaves its samples there.
+std::string SoundCapture() {
+  const char* path = std::getenv("ZANTOR_SOUND_CAPTURE");
+  return path ? BuildTreePath(path) : std::string();
+}
+
+/// The size of the samples of a wave file: the "data" chunk's size.
+size_t WaveDataBytes(const std::string& wave) {
+  const size_t data = wave.find("data", 12);
+  if (data == std::string::npos || data + 8 > wave.size()) return 0;
+  size_t size = 0;
+  for (int i = 3; i >= 0; --i) {
+    size = size * 256 + static_cast<unsigned char>(wave[data + 4 + i]);
+  }
+  return size;
+}
+
 bool FileExists(const std::string& path) {
   return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
@@ -703,6 +722,9 @@ TEST_F(WindowTest, RunsTheEncoderOnTheFilesDroppedOnTheWindow) {
   ChooseTemplate(VK_HOME);
   Fill(Control::kOutputDir, folder + "out");
   Fill(Control::kPrefix, "p");
+  const std::string capture = SoundCapture();
+  ASSERT_FALSE(capture.empty()) << "ZANTOR_SOUND_CAPTURE names no file";
+  DeleteFileA(capture.c_str());
   Press(Control::kRun);
 
   const std::vector<std::string> outputs = {
@@ -722,6 +744,20 @@ TEST_F(WindowTest, RunsTheEncoderOnTheFilesDroppedOnTheWindow) {
         << input;
   }
   EXPECT_EQ(jobs, MakeJobs("example.job", folder + "out", "p", inputs));
+  // Once no encoder window is left, the completion sound plays: the samples
+  // of end.wav reach the sound device whole.
+  const size_t samples = WaveDataBytes(ReadBytes(dir / "end.wav"));
+  ASSERT_GT(samples, 0u);
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        WIN32_FILE_ATTRIBUTE_DATA data{};
+        if (!GetFileAttributesExA(capture.c_str(), GetFileExInfoStandard,
+                                  &data))
+          return false;
+        return data.nFileSizeLow >= samples;
+      },
+      kWaitMs))
+      << "the sound device got no samples of end.wav";
   // The status line ("wait." while the encoder works, then "complete.") is
   // not seen from outside: Qt paints it inside the window, and under Wine
   // its UI Automation tree cannot be walked below the window itself.
