@@ -57,7 +57,8 @@ class CodePageConverter {
   /// source character set is converted; bytes that are not valid there pass
   /// unchanged (they are some other encoding's already), and so does ASCII.
   /// Raises ECodePageError naming `text` and the code page when a valid
-  /// character has no place in the code page.
+  /// character has no place in the code page. Safe to call from several
+  /// threads at once.
   std::string Convert(std::string_view text) const;
 
   int code_page() const { return code_page_; }

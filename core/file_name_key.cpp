@@ -6,11 +6,15 @@ void AppendFileNameKey(std::string& out, std::string_view name,
                        const CodePage& code_page, EncoderHost host) {
   const size_t begin = out.size();
   for (size_t i = 0; i < name.size();) {
-    const size_t length = code_page.CharLength(name, i);
-    if (length > 1) {
-      out.append(name, i, length);
-      i += length;
-      continue;
+    // No code page leads a double-byte character with an ASCII byte: only
+    // the others need asking.
+    if (static_cast<unsigned char>(name[i]) >= 0x80) {
+      const size_t length = code_page.CharLength(name, i);
+      if (length > 1) {
+        out.append(name, i, length);
+        i += length;
+        continue;
+      }
     }
     char c = name[i++];
     if (c == '\\') c = '/';

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 namespace zantor {
 namespace {
@@ -99,6 +100,27 @@ TEST(CodePageConverterTest, ConvertsCharactersAndKeepsWhatIsNoCharacter) {
     CodePageConverter converter("UTF-8", c.code_page);
     EXPECT_EQ(converter.Convert(c.utf8), c.expected) << c.what;
   }
+}
+
+// make-jobs converts on two threads with one converter: each conversion
+// must stay whole however the threads meet.
+TEST(CodePageConverterTest, TwoThreadsConvertingAtOnceGetTheirOwnResults) {
+  const CodePageConverter converter("UTF-8", 932);
+  const std::string utf8[2] = {"D:\\\xE8\xA1\xA8\\\xE5\x8B\x95.mpg",
+                               "/v/\xE2\x91\xA0\xE7\x94\xBB.avi"};
+  const std::string expected[2] = {"D:\\\x95\x5C\\\x93\xae.mpg",
+                                   "/v/\x87\x40\x89\xe6.avi"};
+  int wrong[2] = {0, 0};
+  auto convert = [&](int k) {
+    for (int i = 0; i < 20000; ++i) {
+      if (converter.Convert(utf8[k]) != expected[k]) ++wrong[k];
+    }
+  };
+  std::thread other(convert, 1);
+  convert(0);
+  other.join();
+  EXPECT_EQ(wrong[0], 0);
+  EXPECT_EQ(wrong[1], 0);
 }
 
 TEST(CodePageConverterTest, CharacterOutsideTheCodePageIsRefusedByName) {
