@@ -160,6 +160,7 @@ using testing::Lines;
 using testing::ProgramResult;
 using testing::ReadBytes;
 using testing::RunProgram;
+using testing::SilentSoundDevice;
 using testing::WriteBytes;
 
 // A program folder with blanks in its path and in the encoder's, holding a
@@ -178,7 +179,6 @@ class RunCliTest : public testing::TempDirTest {
     WriteBytes(app_dir + "job/t.job", kEncoderTemplate);
     WriteBytes(dir / "a.mpg", "first input");
     WriteBytes(dir / "b.mpg", "second input");
-    WriteBytes(dir / "alsa.conf", "pcm.!default { type null }\n");
   }
 
   void WriteSettings(const std::string& vdmdir) {
@@ -191,10 +191,9 @@ class RunCliTest : public testing::TempDirTest {
     // No X display: the watch follows the encoder's process alone. A
     // silent sound device keeps ALSA from complaining about the missing
     // sound card.
-    return RunProgram(
-        app_dir + "zantor-cli", args, {}, {},
-        {"DISPLAY=", "ZANTOR_STAND_IN_JOB_MS=300",
-         "ALSA_CONFIG_PATH=/usr/share/alsa/alsa.conf:" + (dir / "alsa.conf")});
+    return RunProgram(app_dir + "zantor-cli", args, {}, {},
+                      {"DISPLAY=", "ZANTOR_STAND_IN_JOB_MS=300",
+                       SilentSoundDevice(dir.path())});
   }
 
   std::string CommandLineFor(const std::string& vdmdir) {

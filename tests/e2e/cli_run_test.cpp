@@ -22,7 +22,6 @@ class CliRunTest : public BatchRunFolder {
   void SetUp() override {
     BatchRunFolder::SetUp();
     std::filesystem::copy_file(ZANTOR_CLI, app_dir + "zantor-cli");
-    WriteBytes(dir / "alsa.conf", "pcm.!default { type null }\n");
   }
 };
 
@@ -32,10 +31,10 @@ TEST_F(CliRunTest, RunWaitsForTheEncoderAndItsWindow) {
   args.insert(args.end(), inputs.begin(), inputs.end());
   // The encoder opens its window only after the first tick: its process
   // alone says that it is at work then.
-  testing::ProgramResult result = RunProgram(
-      app_dir + "zantor-cli", args, {}, {},
-      {"ZANTOR_STAND_IN_OPEN_MS=1000", "ZANTOR_STAND_IN_JOB_MS=400",
-       "ALSA_CONFIG_PATH=/usr/share/alsa/alsa.conf:" + (dir / "alsa.conf")});
+  testing::ProgramResult result =
+      RunProgram(app_dir + "zantor-cli", args, {}, {},
+                 {"ZANTOR_STAND_IN_OPEN_MS=1000", "ZANTOR_STAND_IN_JOB_MS=400",
+                  testing::SilentSoundDevice(dir.path())});
   ASSERT_EQ(result.status, 0) << result.err;
 
   const std::vector<std::string> lines = testing::Lines(result.out);

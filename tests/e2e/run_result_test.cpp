@@ -45,13 +45,6 @@ using testing::WriteBytes;
 
 constexpr int kRunTimeoutMs = 60000;
 
-// A silent sound device, so that ALSA does not complain about the missing
-// sound card.
-std::string SilentAlsa(const testing::TempDir& dir) {
-  WriteBytes(dir / "alsa.conf", "pcm.!default { type null }\n");
-  return "ALSA_CONFIG_PATH=/usr/share/alsa/alsa.conf:" + (dir / "alsa.conf");
-}
-
 // The lines from "complete." on.
 std::vector<std::string> FromComplete(const std::string& out) {
   const std::vector<std::string> lines = testing::Lines(out);
@@ -72,7 +65,7 @@ class CliRunResultTest : public BatchRunFolder {
         "-d",  out_dir,         "-p",  "ep"};
     args.insert(args.end(), inputs.begin(), inputs.end());
     std::vector<std::string> all_env = env;
-    all_env.push_back(SilentAlsa(dir));
+    all_env.push_back(testing::SilentSoundDevice(dir.path()));
     return RunProgram(app_dir + "zantor-cli", args, {}, {}, all_env);
   }
 
@@ -273,9 +266,9 @@ TEST_F(SuccessorRunTest, IsStartedWithTheWorkFileQuotedAndWatchedByItsWord) {
   std::vector<std::string> args = {"run", "--interval-ms", "400", "-t", "t.job",
                                    "-d",  out_dir,         "-p",  "ep"};
   args.insert(args.end(), inputs.begin(), inputs.end());
-  const ProgramResult result =
-      RunProgram(plain_app_dir + "zantor-cli", args, {}, {},
-                 {"ZANTOR_STAND_IN_JOB_MS=100", SilentAlsa(dir)});
+  const ProgramResult result = RunProgram(
+      plain_app_dir + "zantor-cli", args, {}, {},
+      {"ZANTOR_STAND_IN_JOB_MS=100", testing::SilentSoundDevice(dir.path())});
   ASSERT_EQ(result.status, 0) << result.out << result.err;
 
   const std::vector<std::string> lines = testing::Lines(result.out);

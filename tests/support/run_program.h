@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_dir.h"
+
 namespace zantor::testing {
 
 struct ProgramResult {
@@ -22,6 +24,14 @@ ProgramResult RunProgram(const std::string& program,
                          const std::string& input = {},
                          const std::string& cwd = {},
                          const std::vector<std::string>& env = {});
+
+/// For a program that may play a sound where there is no sound card: writes
+/// an ALSA configuration with a silent default device into `folder` and
+/// returns the environment entry ("NAME=value") that points ALSA at it.
+inline std::string SilentSoundDevice(const std::string& folder) {
+  WriteBytes(folder + "/alsa.conf", "pcm.!default { type null }\n");
+  return "ALSA_CONFIG_PATH=/usr/share/alsa/alsa.conf:" + folder + "/alsa.conf";
+}
 
 /// The lines of what a program printed, `text`, each without the `end`
 /// that closes it; a last line without one counts too. Empty for an empty
