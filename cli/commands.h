@@ -36,6 +36,9 @@ using Action = std::function<int(Io&)>;
 /// and the job folder.
 struct JobOptions {
   JobListInputs inputs;
+  /// The input paths given as arguments; ReadJobInputs puts them first in
+  /// the inputs.
+  std::vector<std::string> arguments;
   /// A file of further input paths, one a line ("-" for standard input);
   /// empty for none.
   std::string inputs_from;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/file_io.h"
+#include "base/packed_strings.h"
 #include "base/string_list.h"
 #include "base/text.h"
 #include "cli/commands.h"
@@ -73,20 +74,21 @@ void AddJobOptions(CLI::App& command, JobOptions& options) {
   command.add_option(
       "--inputs-from", options.inputs_from,
       "read further input paths from FILE, one a line (- for standard input)");
-  command.add_option("inputs", inputs.input_paths, "input files, in job order");
+  command.add_option("inputs", options.arguments, "input files, in job order");
 }
 
 int ReadJobInputs(JobOptions& options, Io& io) {
+  PackedStrings& paths = options.inputs.input_paths;
+  paths = PackedStrings(options.arguments.begin(), options.arguments.end());
   if (!options.inputs_from.empty()) {
-    const std::optional<std::string> bytes =
-        InputsFromBytes(options.inputs_from, io);
+    std::optional<std::string> bytes = InputsFromBytes(options.inputs_from, io);
     if (!bytes) return kExitFailed;
-    TStringList lines;
-    lines.SetText(*bytes);
-    std::vector<std::string>& paths = options.inputs.input_paths;
-    paths.reserve(paths.size() + lines.Count());
-    for (std::string& line : lines.TakeLines()) {
-      if (!line.empty()) paths.push_back(std::move(line));
+    // A long list keeps the bytes as read: no copy, no allocation a name.
+    PackedStrings lines = PackedStrings::NonEmptyLines(std::move(*bytes));
+    if (paths.empty()) {
+      paths = std::move(lines);
+    } else {
+      paths.Append(lines);
     }
   }
   if (const std::optional<std::string_view> failed =

@@ -18,35 +18,27 @@ namespace {
 std::string NameAsGiven(const JobListInputs& given,
                         const JobListInputs& written, size_t index,
                         int64_t number, const CodePage& written_code_page) {
-  const std::string& input = given.input_paths[index];
+  const std::string_view input = given.input_paths[index];
   if (input == written.input_paths[index] &&
       given.output_dir == written.output_dir && given.prefix == written.prefix)
     return OutputName(written, input, number, written_code_page);
   return OutputName(given, input, number, CodePage::System());
 }
 
-// Keys end to end in one buffer: a list of 100,000 inputs costs a few
-// allocations instead of one a name. Views are taken once all are added.
+// The keys of file names (FileNameKey) end to end in one block.
 class KeyBuffer {
  public:
-  KeyBuffer(size_t count, size_t bytes) {
-    ends_.reserve(count);
-    bytes_.reserve(bytes);
-  }
+  KeyBuffer(size_t count, size_t bytes) { keys_.Reserve(count, bytes); }
 
-  // Adds the key of the file name `name` (FileNameKey).
   void Add(std::string_view name, const CodePage& code_page, EncoderHost host) {
-    AppendFileNameKey(bytes_, name, code_page, host);
-    ends_.push_back(bytes_.size());
+    keys_.push_back_made([&](std::string& bytes) {
+      AppendFileNameKey(bytes, name, code_page, host);
+    });
   }
-  std::string_view operator[](size_t index) const {
-    const size_t begin = index == 0 ? 0 : ends_[index - 1];
-    return std::string_view(bytes_).substr(begin, ends_[index] - begin);
-  }
+  std::string_view operator[](size_t index) const { return keys_[index]; }
 
  private:
-  std::string bytes_;
-  std::vector<size_t> ends_;
+  PackedStrings keys_;
 };
 
 // A set of the keys of a KeyBuffer in one flat table (open addressing,
@@ -108,13 +100,13 @@ std::optional<std::string> ConflictCheck(const JobListInputs& inputs,
   // output name is at most the folder, a separator, the prefix and an
   // input's file name or a number with ".avi".
   size_t input_bytes = 0;
-  for (const std::string& input : written.input_paths) {
+  for (std::string_view input : written.input_paths) {
     input_bytes += input.size();
   }
   const size_t output_bytes =
       written.output_dir.size() + written.prefix.size() + 1 + 24;
   KeyBuffer keys(2 * count, 2 * input_bytes + count * output_bytes);
-  for (const std::string& input : written.input_paths) {
+  for (std::string_view input : written.input_paths) {
     keys.Add(input, code_page, host);
   }
   for (size_t index = 0; index < count; ++index) {

@@ -28,9 +28,12 @@ EncoderText EncoderText::For(EncoderHost host, const TStringList& settings) {
 
 JobListInputs EncoderText::Apply(const JobListInputs& inputs) const {
   if (!converter_) return inputs;
-  JobListInputs converted = inputs;
-  for (std::string& path : converted.input_paths) {
-    path = converter_->Convert(path);
+  JobListInputs converted;
+  converted.template_name = inputs.template_name;
+  converted.start_number = inputs.start_number;
+  converted.sequence = inputs.sequence;
+  for (std::string_view path : inputs.input_paths) {
+    converted.input_paths.push_back(converter_->Convert(path));
   }
   converted.output_dir = converter_->Convert(inputs.output_dir);
   converted.prefix = converter_->Convert(inputs.prefix);

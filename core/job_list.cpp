@@ -108,7 +108,7 @@ void MakeJobList(const std::string& destination, const std::string& job_dir,
 
   RefuseLineBreaks("The output folder", inputs.output_dir);
   RefuseLineBreaks("The prefix", inputs.prefix);
-  for (const std::string& input : inputs.input_paths) {
+  for (std::string_view input : inputs.input_paths) {
     RefuseLineBreaks("The input file name", input);
   }
 
@@ -125,7 +125,7 @@ void MakeJobList(const std::string& destination, const std::string& job_dir,
   // One job's values, their memory reused from job to job.
   std::string counter_text, output_name, input_script, output_script;
   int64_t counter = start;
-  for (const std::string& input : inputs.input_paths) {
+  for (std::string_view input : inputs.input_paths) {
     counter_text = IntToStr(counter);
     output_name = OutputName(inputs, input, counter, code_page);
     input_form.Make(input, input_script);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/bregexp.h"
+#include "base/packed_strings.h"
 #include "base/text.h"
 
 namespace zantor {
@@ -24,7 +25,7 @@ struct JobListInputs {
   /// The template's catalogue entry, a name relative to the job folder.
   std::string template_name;
   /// The input files, in job order.
-  std::vector<std::string> input_paths;
+  PackedStrings input_paths;
   /// The first job number, as typed.
   std::string start_number = "1";
   /// Numbered output names (prefix, job number, ".avi") when true; the

@@ -12,9 +12,9 @@ RunRecord RecordRun(const JobListInputs& inputs,
   record.start = start;
   record.jobs.reserve(inputs.input_paths.size());
   int64_t number = StrToInt(inputs.start_number);
-  for (const std::string& input : inputs.input_paths) {
+  for (std::string_view input : inputs.input_paths) {
     record.jobs.push_back(
-        RunJob{number, input, OutputName(inputs, input, number)});
+        RunJob{number, std::string(input), OutputName(inputs, input, number)});
     ++number;
   }
   return record;

@@ -62,7 +62,7 @@ Case Parse(std::string_view data) {
   while (!data.empty()) {
     std::string input = next_line();
     if (input.empty()) break;
-    c.inputs.input_paths.push_back(std::move(input));
+    c.inputs.input_paths.push_back(input);
   }
   c.template_bytes = std::string(data);
   return c;
@@ -119,7 +119,8 @@ std::optional<std::string> Reference(const Case& c, int32_t start,
   const int64_t count = static_cast<int64_t>(c.inputs.input_paths.size());
   std::string out = "// $numjobs " + IntToStr(start + count - 1) + "\r\n";
   int64_t counter = start;
-  for (const std::string& input : c.inputs.input_paths) {
+  for (std::string_view input_view : c.inputs.input_paths) {
+    const std::string input(input_view);
     const std::string number = IntToStr(counter);
     const std::string output_name =
         c.inputs.output_dir + "\\" + c.inputs.prefix +
@@ -160,8 +161,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   bool refused_value = HoldsLineBreakOrNul(c.inputs.output_dir) ||
                        HoldsLineBreakOrNul(c.inputs.prefix);
-  for (const std::string& input : c.inputs.input_paths) {
-    refused_value = refused_value || HoldsLineBreakOrNul(input);
+  for (std::string_view input : c.inputs.input_paths) {
+    refused_value = refused_value || HoldsLineBreakOrNul(std::string(input));
   }
 
   JobListInputs inputs = c.inputs;

@@ -400,7 +400,8 @@ void TForm1::addjobtemplate1Click() {
 JobListInputs TForm1::CurrentInputs() const {
   JobListInputs inputs;
   inputs.template_name = SelectedTemplate();
-  inputs.input_paths = InputNames();
+  const std::vector<std::string> names = InputNames();
+  inputs.input_paths = PackedStrings(names.begin(), names.end());
   inputs.start_number = FromBytes(edtCnt->text().toLocal8Bit());
   inputs.sequence = cbSeq->isChecked();
   inputs.output_dir = FromBytes(edtOutputdir->text().toLocal8Bit());

@@ -73,6 +73,9 @@ TEST_F(MakeJobsCliTest, InputsFromAFileAndArgumentsThatLookLikeOptions) {
 }
 
 TEST_F(MakeJobsCliTest, ChecksAndFailuresAndTheirStatuses) {
+  // A list saved in UTF-16 holds NUL bytes: the list must not end at the
+  // first one as if it held a single name.
+  WriteBytes(dir / "utf16.txt", std::string("a\0.\0m\0p\0g\0\n\0b.mpg\n", 18));
   const struct {
     const char* what;
     std::vector<std::string> args;
@@ -125,6 +128,12 @@ TEST_F(MakeJobsCliTest, ChecksAndFailuresAndTheirStatuses) {
         dir / "none.txt"},
        1,
        dir / "none.txt"},
+      {"a NUL byte in the input list",
+       {"-t", "t.job", "-d", "E:\\o", "-o", dir / "x.jobs", "--inputs-from",
+        dir / "utf16.txt"},
+       1,
+       "The input file name \"a\\0.\\0m\\0p\\0g\\0\" holds a line break or "
+       "a NUL byte"},
   };
   for (const auto& c : cases) {
     ProgramResult result = Run(c.args);

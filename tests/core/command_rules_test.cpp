@@ -64,7 +64,7 @@ TEST(FailedCheckTest, NamesTheFirstMissingInputOnly) {
     JobListInputs inputs;
     inputs.template_name = c.template_name;
     inputs.output_dir = c.output_dir;
-    inputs.input_paths = c.inputs;
+    inputs.input_paths = PackedStrings(c.inputs.begin(), c.inputs.end());
     EXPECT_EQ(FailedCheck(inputs), c.failed) << c.what;
   }
 }

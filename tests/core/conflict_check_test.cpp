@@ -24,7 +24,7 @@ JobListInputs Inputs(bool sequence, const std::string& output_dir,
   inputs.sequence = sequence;
   inputs.output_dir = output_dir;
   inputs.prefix = prefix;
-  inputs.input_paths = input_paths;
+  inputs.input_paths = PackedStrings(input_paths.begin(), input_paths.end());
   inputs.start_number = start_number;
   return inputs;
 }

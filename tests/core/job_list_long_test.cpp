@@ -59,7 +59,8 @@ std::string PlainJobList(const JobListInputs& inputs, const CodePage& cp,
       IntToStr(start + static_cast<int64_t>(inputs.input_paths.size()) - 1) +
       "\r\n";
   int64_t number = start;
-  for (const std::string& input : inputs.input_paths) {
+  for (std::string_view given : inputs.input_paths) {
+    const std::string input(given);
     const std::string output = OutputName(inputs, input, number, cp);
     std::string job = kTemplate;
     ReplaceAll(job, kOpenFile1, input, cp);

@@ -49,7 +49,7 @@ class JobListTest : public testing::TempDirTest {
                               std::string folder = "E:\\out",
                               std::string prefix = "ep") {
     JobListInputs inputs;
-    inputs.input_paths = std::move(paths);
+    inputs.input_paths = PackedStrings(paths.begin(), paths.end());
     inputs.start_number = std::move(start);
     inputs.sequence = sequence;
     inputs.output_dir = std::move(folder);
@@ -289,7 +289,8 @@ TEST_F(JobListTest, SplitTemplateAgreesWithReplaceAll) {
     int64_t counter = std::stoll(inputs.start_number);
     std::string expected =
         "// $numjobs " + std::to_string(counter + 1) + "\r\n";
-    for (const std::string& input : inputs.input_paths) {
+    for (std::string_view given : inputs.input_paths) {
+      const std::string input(given);
       std::string job = lines.Text();
       std::string output =
           inputs.output_dir + "\\" + inputs.prefix +
