@@ -57,9 +57,10 @@ class AtomicFileWriter {
   const std::string& temporary_path() const { return temporary_path_; }
 
  private:
-  // Large enough that a long file goes out in few system calls, small
-  // enough to stay in the processor's cache while it fills.
-  static constexpr size_t kBufferSize = size_t{1} << 18;
+  // A megabyte: the system takes a long file into its cache markedly
+  // faster a megabyte at a time than a quarter of one, and larger buffers
+  // gain nothing more.
+  static constexpr size_t kBufferSize = size_t{1} << 20;
 
   void WriteThrough(std::string_view bytes);
   void Flush();

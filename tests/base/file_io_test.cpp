@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/errors.h"
@@ -36,7 +37,7 @@ TEST_F(AtomicFileWriterTest, ReplacesTheWholeFileAndLeavesNoTemporary) {
 }
 
 TEST_F(AtomicFileWriterTest, LargeWritesArriveWhole) {
-  std::string big(300000, 'x');
+  std::string big(3000000, 'x');
   for (size_t i = 0; i < big.size(); i += 7)
     big[i] = static_cast<char>('a' + i % 26);
   AtomicFileWriter writer(dir / "big");
@@ -45,6 +46,26 @@ TEST_F(AtomicFileWriterTest, LargeWritesArriveWhole) {
   writer.Write("tail");
   writer.Commit();
   EXPECT_EQ(ReadBytes(dir / "big"), "head" + big + "tail");
+}
+
+// A long file in small pieces, as a job list is written, with big blocks
+// among them: every byte arrives, in order.
+TEST_F(AtomicFileWriterTest, ManySmallWritesArriveInOrder) {
+  std::string expected;
+  AtomicFileWriter writer(dir / "long");
+  for (int line = 0; line < 200000; ++line) {
+    const std::string text = "line " + std::to_string(line) + "\r\n";
+    writer.Write(text);
+    expected += text;
+    if (line % 50000 == 0) {
+      // A big block among the pieces goes out after what came before it.
+      const std::string block(1500000, static_cast<char>('a' + line % 26));
+      writer.Write(block);
+      expected += block;
+    }
+  }
+  writer.Commit();
+  EXPECT_EQ(ReadBytes(dir / "long"), expected);
 }
 
 TEST_F(AtomicFileWriterTest, AbandonedWriterLeavesTheOldFile) {
@@ -82,21 +103,35 @@ TEST_F(AtomicFileWriterTest, MissingFolderNamesTheDestination) {
 #ifndef _WIN32  // POSIX only: fork and setrlimit
 // A write that the system refuses half way (here a file-size limit, as a full
 // disk would) leaves the old file exactly as it was and no temporary file.
+// Both as one block and in small pieces through the writer's buffer.
 TEST_F(AtomicFileWriterTest, WriteFailureHalfWayKeepsTheOldFile) {
-  WriteBytes(dir / "a.jobs", "precious");
-  const int status = testing::ExitStatusUnderFileSizeLimit(100000, [&] {
-    try {
-      WriteFileAtomically(dir / "a.jobs", std::string(500000, 'x'));
-    } catch (const EInOutError& error) {
-      return std::string(error.what()).find(dir / "a.jobs") != std::string::npos
-                 ? 42
-                 : 2;
-    }
-    return 0;
-  });
-  EXPECT_EQ(status, 42) << "the write error must name the destination";
-  EXPECT_EQ(ReadBytes(dir / "a.jobs"), "precious");
-  EXPECT_EQ(FolderNames(dir.path()), std::vector<std::string>{"a.jobs"});
+  for (const size_t piece : {size_t{0}, size_t{100}}) {
+    WriteBytes(dir / "a.jobs", "precious");
+    const int status = testing::ExitStatusUnderFileSizeLimit(1000000, [&] {
+      const std::string bytes(3000000, 'x');
+      try {
+        AtomicFileWriter writer(dir / "a.jobs");
+        if (piece == 0) {
+          writer.Write(bytes);
+        } else {
+          for (size_t at = 0; at < bytes.size(); at += piece) {
+            writer.Write(std::string_view(bytes).substr(at, piece));
+          }
+        }
+        writer.Commit();
+      } catch (const EInOutError& error) {
+        return std::string(error.what()).find(dir / "a.jobs") !=
+                       std::string::npos
+                   ? 42
+                   : 2;
+      }
+      return 0;
+    });
+    EXPECT_EQ(status, 42) << "pieces of " << piece
+                          << ": the write error must name the destination";
+    EXPECT_EQ(ReadBytes(dir / "a.jobs"), "precious");
+    EXPECT_EQ(FolderNames(dir.path()), std::vector<std::string>{"a.jobs"});
+  }
 }
 #endif
 
@@ -251,6 +286,16 @@ TEST_F(AtomicFileWriterTest, ReadFileBytesKeepsEveryByte) {
   WriteBytes(dir / "bin", bytes);
   EXPECT_EQ(ReadFileBytes(dir / "bin"), bytes);
   EXPECT_THROW(ReadFileBytes(dir.path()), EFOpenError);  // a folder is no file
+  // Longer than one read, and longer than its size said when it was opened
+  // (a file of the system's, which tells no size at all).
+  std::string long_bytes(200000, 'x');
+  for (size_t i = 0; i < long_bytes.size(); i += 3) long_bytes[i] = 'a';
+  WriteBytes(dir / "long", long_bytes);
+  EXPECT_EQ(ReadFileBytes(dir / "long"), long_bytes);
+#ifdef __linux__
+  EXPECT_NE(ReadFileBytes("/proc/self/status").find("\nPid:"),
+            std::string::npos);
+#endif
 }
 
 #ifndef _WIN32  // POSIX only: folder modes and symbolic links

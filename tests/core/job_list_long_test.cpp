@@ -94,7 +94,7 @@ TEST(LongJobListTest, EqualsThePlainStepsWhereFoldersComeAndGo) {
   inputs.template_name = "t.job";
   inputs.start_number = "98";
   inputs.prefix = "\x95\x5c-";
-  for (size_t k = 0; k < 6000; ++k) {
+  for (size_t k = 0; k < 24000; ++k) {
     inputs.input_paths.push_back(folders[k % folders.size()] +
                                  names[k % names.size()] + std::to_string(k));
   }
@@ -108,7 +108,7 @@ TEST(LongJobListTest, EqualsThePlainStepsWhereFoldersComeAndGo) {
                   CodePage::Cp932());
       const std::string expected =
           PlainJobList(inputs, CodePage::Cp932(), regexp);
-      ASSERT_GT(expected.size(), size_t{1} << 20) << "shorter than meant";
+      ASSERT_GT(expected.size(), size_t{4} << 20) << "shorter than meant";
       const std::string written = ReadBytes(dir / "out.jobs");
       const size_t differ = FirstDifference(written, expected);
       EXPECT_EQ(differ, std::string::npos)
