@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "base/large_block.h"
 #include "base/text.h"
 
 namespace zantor {

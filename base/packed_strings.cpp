@@ -4,6 +4,8 @@
 #include <cstring>
 #include <utility>
 
+#include "base/large_block.h"
+
 namespace zantor {
 
 PackedStrings::PackedStrings(std::initializer_list<std::string_view> strings) {
@@ -21,6 +23,7 @@ PackedStrings PackedStrings::NonEmptyLines(std::string text) {
   // One slot per LF: exact for LF and CR LF breaks.
   list.spans_.reserve(static_cast<size_t>(std::count(data, data + size, '\n')) +
                       1);
+  AdviseLargeBlock(list.spans_.data(), list.spans_.capacity() * sizeof(Span));
   auto add = [&list](size_t begin, size_t end) {
     if (end > begin) list.spans_.push_back({begin, end - begin});
   };
@@ -58,6 +61,10 @@ void PackedStrings::Append(const PackedStrings& other) {
 void PackedStrings::Reserve(size_t count, size_t bytes) {
   spans_.reserve(spans_.size() + count);
   bytes_.reserve(bytes_.size() + bytes);
+  AdviseLargeBlock(spans_.data() + spans_.size(),
+                   (spans_.capacity() - spans_.size()) * sizeof(Span));
+  AdviseLargeBlock(bytes_.data() + bytes_.size(),
+                   bytes_.capacity() - bytes_.size());
 }
 
 bool operator==(const PackedStrings& a, const PackedStrings& b) {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/large_block.h"
 #include "core/file_name_key.h"
 
 namespace zantor {
@@ -49,6 +50,8 @@ class KeySet {
   KeySet(const KeyBuffer& keys, size_t count) : keys_(keys) {
     size_t capacity = 16;
     while (capacity < 2 * count) capacity *= 2;
+    slots_.reserve(capacity);
+    AdviseLargeBlock(slots_.data(), capacity * sizeof(uint32_t));
     slots_.resize(capacity);
   }
 
