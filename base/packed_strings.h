@@ -18,7 +18,7 @@ class PackedStrings {
 
   class const_iterator {
    public:
-    using iterator_category = std::random_access_iterator_tag;
+    using iterator_category = std::forward_iterator_tag;
     using value_type = std::string_view;
     using difference_type = std::ptrdiff_t;
     using pointer = void;
@@ -26,49 +26,13 @@ class PackedStrings {
 
     const_iterator() = default;
     std::string_view operator*() const { return (*list_)[index_]; }
-    std::string_view operator[](difference_type n) const {
-      return (*list_)[index_ + static_cast<size_t>(n)];
-    }
     const_iterator& operator++() { return ++index_, *this; }
     const_iterator operator++(int) { return {list_, index_++}; }
-    const_iterator& operator--() { return --index_, *this; }
-    const_iterator operator--(int) { return {list_, index_--}; }
-    const_iterator& operator+=(difference_type n) {
-      index_ += static_cast<size_t>(n);
-      return *this;
-    }
-    const_iterator& operator-=(difference_type n) { return *this += -n; }
-    friend const_iterator operator+(const_iterator it, difference_type n) {
-      return it += n;
-    }
-    friend const_iterator operator+(difference_type n, const_iterator it) {
-      return it += n;
-    }
-    friend const_iterator operator-(const_iterator it, difference_type n) {
-      return it -= n;
-    }
-    friend difference_type operator-(const const_iterator& a,
-                                     const const_iterator& b) {
-      return static_cast<difference_type>(a.index_) -
-             static_cast<difference_type>(b.index_);
-    }
     friend bool operator==(const const_iterator& a, const const_iterator& b) {
       return a.index_ == b.index_;
     }
     friend bool operator!=(const const_iterator& a, const const_iterator& b) {
       return a.index_ != b.index_;
-    }
-    friend bool operator<(const const_iterator& a, const const_iterator& b) {
-      return a.index_ < b.index_;
-    }
-    friend bool operator>(const const_iterator& a, const const_iterator& b) {
-      return b < a;
-    }
-    friend bool operator<=(const const_iterator& a, const const_iterator& b) {
-      return !(b < a);
-    }
-    friend bool operator>=(const const_iterator& a, const const_iterator& b) {
-      return !(a < b);
     }
 
    private:
@@ -115,7 +79,6 @@ class PackedStrings {
     const Span& span = spans_[index];
     return std::string_view(bytes_.data() + span.begin, span.size);
   }
-  std::string_view back() const { return (*this)[size() - 1]; }
   const_iterator begin() const { return {this, 0}; }
   const_iterator end() const { return {this, size()}; }
 

@@ -138,6 +138,13 @@ struct Workspace {
     return inputs;
   }
 
+  // Makes the list of `count` inputs at `path` and returns its bytes.
+  std::string MadeList(size_t count, const std::string& path) const {
+    zantor::TBRegExp regexp;
+    zantor::MakeJobList(path, dir + "job/", Inputs(count), regexp);
+    return zantor::ReadFileBytes(path);
+  }
+
   std::string dir;
 };
 
@@ -158,11 +165,9 @@ void BM_MakeJobList(benchmark::State& state) {
 // same temporary-file-and-rename path.
 void BM_SingleWrite(benchmark::State& state) {
   Workspace workspace;
-  const auto inputs = workspace.Inputs(static_cast<size_t>(state.range(0)));
-  zantor::TBRegExp regexp;
   const std::string destination = workspace.dir + "out.jobs";
-  zantor::MakeJobList(destination, workspace.dir + "job/", inputs, regexp);
-  const std::string bytes = zantor::ReadFileBytes(destination);
+  const std::string bytes =
+      workspace.MadeList(static_cast<size_t>(state.range(0)), destination);
   for (auto _ : state) {
     zantor::WriteFileAtomically(destination, bytes);
   }
@@ -206,11 +211,8 @@ void DurableWrite(const std::string& path, const std::string& bytes) {
 // The floor the generator is held to: the same bytes written durably.
 void BM_DurableWrite(benchmark::State& state) {
   Workspace workspace;
-  const auto inputs = workspace.Inputs(static_cast<size_t>(state.range(0)));
-  zantor::TBRegExp regexp;
-  const std::string made = workspace.dir + "out.jobs";
-  zantor::MakeJobList(made, workspace.dir + "job/", inputs, regexp);
-  const std::string bytes = zantor::ReadFileBytes(made);
+  const std::string bytes = workspace.MadeList(
+      static_cast<size_t>(state.range(0)), workspace.dir + "out.jobs");
   // Once before the count: the first write of a new file is slowed by the
   // system finding it room (on a virtual machine, memory the host has not
   // given it yet), which later writes, like dd's over its old output, skip.
@@ -232,8 +234,8 @@ void BM_MakeJobListOverDurableWrite(benchmark::State& state) {
   zantor::TBRegExp regexp;
   const std::string made = workspace.dir + "out.jobs";
   const std::string copy = workspace.dir + "copy.jobs";
-  zantor::MakeJobList(made, workspace.dir + "job/", inputs, regexp);
-  const std::string bytes = zantor::ReadFileBytes(made);
+  const std::string bytes =
+      workspace.MadeList(static_cast<size_t>(state.range(0)), made);
   DurableWrite(copy, bytes);
   Clock::duration generating{}, writing{};
   for (auto _ : state) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/large_block.h"
+#include "base/packed_strings.h"
 #include "core/file_name_key.h"
 
 namespace zantor {
@@ -26,28 +27,12 @@ std::string NameAsGiven(const JobListInputs& given,
   return OutputName(given, input, number, CodePage::System());
 }
 
-// The keys of file names (FileNameKey) end to end in one block.
-class KeyBuffer {
- public:
-  KeyBuffer(size_t count, size_t bytes) { keys_.Reserve(count, bytes); }
-
-  void Add(std::string_view name, const CodePage& code_page, EncoderHost host) {
-    keys_.push_back_made([&](std::string& bytes) {
-      AppendFileNameKey(bytes, name, code_page, host);
-    });
-  }
-  std::string_view operator[](size_t index) const { return keys_[index]; }
-
- private:
-  PackedStrings keys_;
-};
-
-// A set of the keys of a KeyBuffer in one flat table (open addressing,
-// linear probing), a slot holding a key's index plus one: no allocation a
-// key, as a node-based set would make.
+// A set of keys, kept end to end in one block, in one flat table (open
+// addressing, linear probing), a slot holding a key's index plus one: no
+// allocation a key, as a node-based set would make.
 class KeySet {
  public:
-  KeySet(const KeyBuffer& keys, size_t count) : keys_(keys) {
+  KeySet(const PackedStrings& keys, size_t count) : keys_(keys) {
     size_t capacity = 16;
     while (capacity < 2 * count) capacity *= 2;
     slots_.reserve(capacity);
@@ -73,7 +58,7 @@ class KeySet {
     }
   }
 
-  const KeyBuffer& keys_;
+  const PackedStrings& keys_;
   std::vector<uint32_t> slots_;
 };
 
@@ -108,14 +93,17 @@ std::optional<std::string> ConflictCheck(const JobListInputs& inputs,
   }
   const size_t output_bytes =
       written.output_dir.size() + written.prefix.size() + 1 + 24;
-  KeyBuffer keys(2 * count, 2 * input_bytes + count * output_bytes);
-  for (std::string_view input : written.input_paths) {
-    keys.Add(input, code_page, host);
-  }
+  PackedStrings keys;
+  keys.Reserve(2 * count, 2 * input_bytes + count * output_bytes);
+  auto add_key = [&keys, &code_page, host](std::string_view name) {
+    keys.push_back_made([&](std::string& bytes) {
+      AppendFileNameKey(bytes, name, code_page, host);
+    });
+  };
+  for (std::string_view input : written.input_paths) add_key(input);
   for (size_t index = 0; index < count; ++index) {
-    keys.Add(OutputName(written, written.input_paths[index], number(index),
-                        code_page),
-             code_page, host);
+    add_key(OutputName(written, written.input_paths[index], number(index),
+                       code_page));
   }
 
   KeySet input_keys(keys, count);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,8 +64,8 @@ TEST(PackedStringsTest, GrowsAndComparesAsAListOfStrings) {
   front.push_back("d");
   EXPECT_EQ(Strings(front), (std::vector<std::string>{"a", "", "b", "c", "d"}));
   EXPECT_EQ(front.size(), 5u);
-  EXPECT_EQ(front.back(), "d");
-  EXPECT_EQ(front.end() - front.begin(), 5);
+  EXPECT_EQ(front[4], "d");
+  EXPECT_EQ(std::distance(front.begin(), front.end()), 5);
   const std::vector<std::string> same{"a", "", "b", "c", "d"};
   EXPECT_EQ(front, PackedStrings(same.begin(), same.end()));
   EXPECT_NE(front, (PackedStrings{"a", "", "b", "c"}));
