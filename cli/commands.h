@@ -47,6 +47,9 @@ struct JobOptions {
   /// --code-page as given (make-jobs only): a code page number, "none", or
   /// empty for the form the window writes.
   std::string code_page;
+  /// --script-text as given (make-jobs only): "ansi", "utf8", or empty for
+  /// the script text that the settings file beside the program tells.
+  std::string script_text;
 };
 
 /// Adds the shared job options to `command`.
@@ -56,7 +59,7 @@ void AddJobOptions(CLI::App& command, JobOptions& options);
 void AddJobDirOption(CLI::App& command, std::string& job_dir);
 
 /// Appends the paths of --inputs-from to the inputs and makes the window's
-/// checks, the output names compared as EncoderTextFor(`options.code_page`)
+/// checks, the output names compared as EncoderTextFor(`options`)
 /// writes them. Returns kExitOk with `options.inputs` complete; kExitUsage
 /// after writing the failed check's text to `io.err`; kExitFailed after
 /// writing the reason when the --inputs-from file cannot be read. Raises
@@ -67,11 +70,13 @@ int GatherJobInputs(JobOptions& options, Io& io);
 /// appended and FailedCheck made, with the same returns.
 int ReadJobInputs(JobOptions& options, Io& io);
 
-/// The form of the job list's values for --code-page `code_page`: "none"
+/// The form of the job list's values for `options`: --code-page "none"
 /// as given, a number converted to that code page, empty as the window
-/// writes them (by the settings file beside the program, when there is
-/// one). Raises what EncoderText raises.
-EncoderText EncoderTextFor(const std::string& code_page);
+/// writes them; --script-text "ansi" or "utf8", empty as the window
+/// writes them. What the window writes comes from the settings file
+/// beside the program, when there is one. Raises what EncoderText and
+/// ParseScriptText raise.
+EncoderText EncoderTextFor(const JobOptions& options);
 
 /// The job folder: --jobdir when given (a final separator added where it
 /// has none), else the one beside the executable.

@@ -103,23 +103,34 @@ int GatherJobInputs(JobOptions& options, Io& io) {
   if (int status = ReadJobInputs(options, io); status != kExitOk) {
     return status;
   }
-  if (const std::optional<std::string> conflict = ConflictCheck(
-          options.inputs, EncoderTextFor(options.code_page), kBuildHost)) {
+  if (const std::optional<std::string> conflict =
+          ConflictCheck(options.inputs, EncoderTextFor(options), kBuildHost)) {
     io.err << *conflict << "\n";
     return kExitUsage;
   }
   return kExitOk;
 }
 
-EncoderText EncoderTextFor(const std::string& code_page) {
-  if (code_page == "none") return EncoderText::AsGiven();
-  if (!code_page.empty()) return EncoderText::ConvertedTo(std::stoi(code_page));
-  const std::string app_dir = LocationsFor(ExecutablePath()).app_dir;
+EncoderText EncoderTextFor(const JobOptions& options) {
+  // The settings beside the program, read only when an option leaves
+  // something to them.
   TStringList settings;
-  if (std::filesystem::exists(app_dir + std::string(kSettingsFileName))) {
-    settings = LoadSettings(app_dir);
+  if (options.script_text.empty() || options.code_page.empty()) {
+    const std::string app_dir = LocationsFor(ExecutablePath()).app_dir;
+    if (std::filesystem::exists(app_dir + std::string(kSettingsFileName))) {
+      settings = LoadSettings(app_dir);
+    }
   }
-  return EncoderText::For(kBuildHost, settings);
+  const ScriptText script_text = options.script_text.empty()
+                                     ? ScriptTextFor(settings)
+                                     : ParseScriptText(options.script_text);
+  if (options.code_page == "none") {
+    return EncoderText::AsGiven(CodePage::System(), script_text);
+  }
+  if (!options.code_page.empty()) {
+    return EncoderText::ConvertedTo(std::stoi(options.code_page), script_text);
+  }
+  return EncoderText::For(kBuildHost, settings).WithScriptText(script_text);
 }
 
 std::string JobDirFor(const std::string& option) {

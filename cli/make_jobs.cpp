@@ -35,12 +35,22 @@ void AddMakeJobs(CLI::App& app, Action& action) {
             return "takes a code page number or none";
           },
           "N|none"));
+  command
+      ->add_option("--script-text", options->script_text,
+                   "how the encoder reads the file names of its file calls: "
+                   "ansi in its code page, utf8 as its successors read "
+                   "Open(name,\"\",0), Append and the Save calls (default: "
+                   "scripttext= of the settings file beside the program, "
+                   "else ansi for VirtualDubMod.exe and utf8 for another "
+                   "encoder=)")
+      ->check(CLI::IsMember(
+          {std::string(kScriptTextAnsi), std::string(kScriptTextUtf8)}));
   command->callback([&action, options, output] {
     action = [options, output](Io& io) {
       if (int status = ReadJobInputs(*options, io); status != kExitOk) {
         return status;
       }
-      const EncoderText text = EncoderTextFor(options->code_page);
+      const EncoderText text = EncoderTextFor(*options);
       // The output names are checked on a second thread while the list is
       // made, as a long list spends as much time in the check as in the
       // making. The list replaces the destination only after a passed

@@ -74,10 +74,17 @@ std::optional<std::string_view> FailedCheck(const JobListInputs& inputs) {
 std::optional<std::string> ConflictCheck(const JobListInputs& inputs,
                                          const EncoderText& text,
                                          EncoderHost host) {
+  // The encoder's successors open and save through the UTF-8 strings of
+  // their file calls: the names they use are the UTF-8 forms.
+  const bool utf8 = text.script_text() == ScriptText::kUtf8;
   JobListInputs converted;
-  if (text.Converts()) converted = text.Apply(inputs);
-  const JobListInputs& written = text.Converts() ? converted : inputs;
-  const CodePage& code_page = text.code_page();
+  if (utf8) {
+    converted = text.ApplyUtf8(inputs);
+  } else if (text.Converts()) {
+    converted = text.Apply(inputs);
+  }
+  const JobListInputs& written = utf8 || text.Converts() ? converted : inputs;
+  const CodePage& code_page = utf8 ? CodePage::SingleByte() : text.code_page();
   const int64_t start = inputs.sequence ? StrToInt(inputs.start_number) : 0;
   const size_t count = written.input_paths.size();
   auto number = [start](size_t index) {
@@ -128,13 +135,7 @@ void WriteJobList(const std::string& destination, const std::string& job_dir,
                   const JobListInputs& inputs, const EncoderText& text,
                   TBRegExp& regexp,
                   const std::function<void()>& before_commit) {
-  if (!text.Converts()) {
-    MakeJobList(destination, job_dir, inputs, regexp, text.code_page(),
-                before_commit);
-    return;
-  }
-  MakeJobList(destination, job_dir, text.Apply(inputs), regexp,
-              text.code_page(), before_commit);
+  MakeJobList(destination, job_dir, inputs, regexp, text, before_commit);
 }
 
 std::string WorkFilePath(std::string_view app_dir) {

@@ -51,11 +51,13 @@ std::optional<std::string_view> FailedCheck(const JobListInputs& inputs);
 /// output name of the first job whose output an earlier job already
 /// writes; else kOutputWouldReplaceInput and the output name of the first
 /// job whose output is one of the inputs; nullopt when neither happens.
-/// Names are compared as `text` writes them and as the file system of the
-/// encoder on `host` tells them apart (FileNameKey); the name in the text
-/// is the one given, before `text` converts it. Raises what
-/// EncoderText::Apply raises and, for numbered names, EConvertError for a
-/// start number that is no integer.
+/// Names are compared as the encoder uses them, as `text` writes them (in
+/// UTF-8 for the script text kUtf8, whose file calls read UTF-8, else in
+/// the ANSI code page) and as the file system of the encoder on `host`
+/// tells them apart (FileNameKey); the name in the text is the one given,
+/// before `text` converts it. Raises what EncoderText::Apply (or
+/// ApplyUtf8) raises and, for numbered names, EConvertError for a start
+/// number that is no integer.
 std::optional<std::string> ConflictCheck(const JobListInputs& inputs,
                                          const EncoderText& text,
                                          EncoderHost host);

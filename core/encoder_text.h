@@ -5,8 +5,14 @@
 // Under Wine it is the code page Wine derives from the locale, while the
 // values arrive in the locale's encoding (UTF-8 nearly always): they are
 // converted here, at the one edge where they enter a job list.
+//
+// The encoder's successors read the file names of their file calls as
+// UTF-8 (script_calls.h). With the script text kUtf8 a value has a second
+// form for those calls, converted from the system's encoding (the ANSI
+// code page on Windows, the locale's elsewhere) to UTF-8.
 
 #include <memory>
+#include <string_view>
 
 #include "base/code_page_conversion.h"
 #include "base/string_list.h"
@@ -19,37 +25,80 @@ namespace zantor {
 /// The settings key that names the encoder's code page under Wine, a
 /// number; without it the code page is derived from the locale.
 inline constexpr std::string_view kCodePageKey = "codepage";
+/// The settings key that tells how the encoder reads the strings of its
+/// file calls: kScriptTextAnsi or kScriptTextUtf8. Without it the encoder
+/// program tells (ScriptTextFor).
+inline constexpr std::string_view kScriptTextKey = "scripttext";
+inline constexpr std::string_view kScriptTextAnsi = "ansi";
+inline constexpr std::string_view kScriptTextUtf8 = "utf8";
+
+/// How the encoder reads the strings of its script.
+enum class ScriptText {
+  /// Every string in the ANSI code page: the encoder itself.
+  kAnsi,
+  /// The file calls' strings as UTF-8, the rest in the ANSI code page: the
+  /// encoder's successors.
+  kUtf8,
+};
+
+/// ScriptText for kScriptTextAnsi or kScriptTextUtf8. Raises EConvertError
+/// naming `name` for any other text.
+ScriptText ParseScriptText(std::string_view name);
+
+/// The script text of the encoder that `settings` name: the setting
+/// scripttext where it is given; else kAnsi for the encoder itself (no
+/// setting encoder, or kDefaultEncoderProgram in any letter case) and
+/// kUtf8 for any other program. Raises what ParseScriptText raises.
+ScriptText ScriptTextFor(const TStringList& settings);
 
 class EncoderText {
  public:
   /// Values as they are, their double-byte characters told by `code_page`.
-  static EncoderText AsGiven(const CodePage& code_page = CodePage::System());
+  static EncoderText AsGiven(const CodePage& code_page = CodePage::System(),
+                             ScriptText script_text = ScriptText::kAnsi);
   /// Values converted from the locale's character set to the Windows code
   /// page `code_page`. Raises Exception when the system has no converter.
-  static EncoderText ConvertedTo(int code_page);
-  /// The form for the encoder on `host`: on Windows values as they are;
-  /// under Wine converted to the code page that the setting "codepage"
-  /// names, else to the one Wine derives from the locale. Raises
-  /// EConvertError for a setting that is no number.
+  static EncoderText ConvertedTo(int code_page,
+                                 ScriptText script_text = ScriptText::kAnsi);
+  /// The form for the encoder on `host` that `settings` name: on Windows
+  /// values as they are; under Wine converted to the code page that the
+  /// setting "codepage" names, else to the one Wine derives from the
+  /// locale; the script text as ScriptTextFor tells. Raises EConvertError
+  /// for a setting that is no number or no script text.
   static EncoderText For(EncoderHost host, const TStringList& settings);
 
+  /// The same with the script text `script_text`.
+  EncoderText WithScriptText(ScriptText script_text) const;
+
   /// `inputs` with the input paths, the output folder and the prefix as
-  /// the encoder reads them. Raises ECodePageError naming the value when
-  /// a character has no place in the encoder's code page.
+  /// the encoder reads them in its ANSI code page. Raises ECodePageError
+  /// naming the value when a character has no place in that code page.
   JobListInputs Apply(const JobListInputs& inputs) const;
   /// Whether Apply changes anything: false for values as given, which then
   /// need no copy.
   bool Converts() const { return converter_ != nullptr; }
 
+  /// `inputs` with the input paths, the output folder and the prefix in
+  /// UTF-8, as the successors' file calls read them. Raises ECodePageError
+  /// naming the value when it is not valid in the system's encoding or
+  /// holds a character beyond the Basic Multilingual Plane, which the
+  /// successors' reader cannot read.
+  JobListInputs ApplyUtf8(const JobListInputs& inputs) const;
+
   /// Which bytes of the written values lead a double-byte character.
   const CodePage& code_page() const { return *code_page_; }
+  ScriptText script_text() const { return script_text_; }
 
  private:
   EncoderText(const CodePage& code_page,
-              std::shared_ptr<const CodePageConverter> converter);
+              std::shared_ptr<const CodePageConverter> converter,
+              ScriptText script_text);
 
   const CodePage* code_page_;
   std::shared_ptr<const CodePageConverter> converter_;
+  ScriptText script_text_;
+  // From the system's encoding to UTF-8; null where that is UTF-8 already.
+  std::shared_ptr<const CodePageConverter> to_utf8_;
 };
 
 }  // namespace zantor

@@ -1,17 +1,24 @@
 #include "core/job_list.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <optional>
 
 #include "base/errors.h"
 #include "base/file_io.h"
 #include "base/string_list.h"
+#include "core/encoder_text.h"
 #include "core/placeholders.h"
 
 namespace zantor {
 namespace {
 
 constexpr std::string_view kDoubleBackslashes = "s/\\\\/\\\\\\\\/g";
+
+// Bytes that no value may hold: a line break or a NUL would end its line,
+// and the encoder reads its list in text mode, where Ctrl-Z ends the file.
+constexpr char kCtrlZ = '\x1A';
 
 std::string Printable(std::string_view value) {
   std::string out;
@@ -22,6 +29,8 @@ std::string Printable(std::string_view value) {
       out += "\\n";
     else if (c == '\0')
       out += "\\0";
+    else if (c == kCtrlZ)
+      out += "^Z";
     else
       out += c;
   }
@@ -31,9 +40,15 @@ std::string Printable(std::string_view value) {
 void RefuseLineBreaks(std::string_view what, std::string_view value) {
   // A plain scan: find_first_of would call a library search per byte, and
   // every input name passes here.
-  if (std::none_of(value.begin(), value.end(),
-                   [](char c) { return c == '\r' || c == '\n' || c == '\0'; }))
+  if (std::none_of(value.begin(), value.end(), [](char c) {
+        return c == '\r' || c == '\n' || c == '\0' || c == kCtrlZ;
+      }))
     return;
+  if (value.find(kCtrlZ) != std::string_view::npos) {
+    throw EValueError(std::string(what) + " \"" + Printable(value) +
+                      "\" holds the byte Ctrl-Z (0x1A), which ends a job "
+                      "list for the encoder");
+  }
   throw EValueError(
       std::string(what) + " \"" + Printable(value) +
       "\" holds a line break or a NUL byte, which cannot stand in a job list");
@@ -99,7 +114,7 @@ std::string OutputName(const JobListInputs& inputs, std::string_view input,
 
 void MakeJobList(const std::string& destination, const std::string& job_dir,
                  const JobListInputs& inputs, TBRegExp& regexp,
-                 const CodePage& code_page,
+                 const EncoderText& text,
                  const std::function<void()>& before_commit) {
   TStringList template_lines;
   template_lines.LoadFromFile(job_dir + inputs.template_name);
@@ -112,7 +127,22 @@ void MakeJobList(const std::string& destination, const std::string& job_dir,
     RefuseLineBreaks("The input file name", input);
   }
 
-  JobTemplate job_template(template_lines.Text(), code_page);
+  const JobTemplate job_template(template_lines.Text(), text.code_page(),
+                                 text.script_text() == ScriptText::kUtf8);
+  // The values in each form the template takes; the ANSI form as given
+  // needs no copy.
+  std::array<std::optional<JobListInputs>, 2> converted;
+  std::array<const JobListInputs*, 2> forms = {&inputs, nullptr};
+  std::array<const CodePage*, 2> code_pages = {&text.code_page(),
+                                               &CodePage::SingleByte()};
+  if (job_template.Uses(ValueForm::kAnsi) && text.Converts()) {
+    converted[0] = text.Apply(inputs);
+    forms[0] = &*converted[0];
+  }
+  if (job_template.Uses(ValueForm::kUtf8)) {
+    converted[1] = text.ApplyUtf8(inputs);
+    forms[1] = &*converted[1];
+  }
 
   AtomicFileWriter writer(destination);
   const int64_t count = static_cast<int64_t>(inputs.input_paths.size());
@@ -120,26 +150,46 @@ void MakeJobList(const std::string& destination, const std::string& job_dir,
   writer.Write(IntToStr(start + count - 1));
   writer.Write("\r\n");
 
-  ScriptForm input_form(regexp);
-  ScriptForm output_form(regexp);
-  // One job's values, their memory reused from job to job.
-  std::string counter_text, output_name, input_script, output_script;
+  // One job's values in each form, their memory reused from job to job.
+  struct FormState {
+    explicit FormState(TBRegExp& regexp)
+        : input_form(regexp), output_form(regexp) {}
+    ScriptForm input_form, output_form;
+    std::string output_name, input_script, output_script;
+  };
+  std::array<FormState, 2> state = {FormState(regexp), FormState(regexp)};
+  JobValues values;
+  std::string counter_text;
   int64_t counter = start;
-  for (std::string_view input : inputs.input_paths) {
+  for (size_t index = 0; index < inputs.input_paths.size(); ++index) {
     counter_text = IntToStr(counter);
-    output_name = OutputName(inputs, input, counter, code_page);
-    input_form.Make(input, input_script);
-    output_form.Make(output_name, output_script);
-
+    for (size_t form = 0; form < forms.size(); ++form) {
+      if (!forms[form]) continue;
+      FormState& s = state[form];
+      const std::string_view input = forms[form]->input_paths[index];
+      s.output_name =
+          OutputName(*forms[form], input, counter, *code_pages[form]);
+      s.input_form.Make(input, s.input_script);
+      s.output_form.Make(s.output_name, s.output_script);
+      values[form] = {input, s.output_name, s.input_script, s.output_script,
+                      counter_text};
+    }
     job_template.Fill(
-        {input, output_name, input_script, output_script, counter_text},
-        [&writer](std::string_view bytes) { writer.Write(bytes); });
+        values, [&writer](std::string_view bytes) { writer.Write(bytes); });
     writer.Write("\r\n");
     ++counter;
   }
   writer.Write("// $done\r\n");
   if (before_commit) before_commit();
   writer.Commit();
+}
+
+void MakeJobList(const std::string& destination, const std::string& job_dir,
+                 const JobListInputs& inputs, TBRegExp& regexp,
+                 const CodePage& code_page,
+                 const std::function<void()>& before_commit) {
+  MakeJobList(destination, job_dir, inputs, regexp,
+              EncoderText::AsGiven(code_page), before_commit);
 }
 
 }  // namespace zantor

@@ -45,17 +45,30 @@ std::string OutputName(const JobListInputs& inputs, std::string_view input,
                        int64_t number,
                        const CodePage& code_page = CodePage::System());
 
+class EncoderText;
+
 /// Writes the job list for `inputs` to `destination`, reading the template
-/// `job_dir` + `inputs.template_name`.
+/// `job_dir` + `inputs.template_name`. The values are given as the user
+/// gave them; `text` writes them in the form each place of the template
+/// reads (EncoderText: the ANSI form, and the UTF-8 form in the strings of
+/// the successors' file calls).
 ///
 /// Raises, before anything is written: EFOpenError for a template that
 /// cannot be read, EConvertError for a start number that is no integer,
-/// EValueError for a value holding CR, LF or NUL, EBRegExpError from the
-/// substitution. While writing: EFCreateError or EInOutError naming the
-/// destination, which then keeps its old content. `before_commit`, when
-/// given, is called once every byte is written and before the list
-/// replaces the destination; what it raises leaves the destination as it
-/// was.
+/// EValueError for a value holding CR, LF, NUL or Ctrl-Z, ECodePageError
+/// for a value that has no place in a form the template needs,
+/// EBRegExpError from the substitution. While writing: EFCreateError or
+/// EInOutError naming the destination, which then keeps its old content.
+/// `before_commit`, when given, is called once every byte is written and
+/// before the list replaces the destination; what it raises leaves the
+/// destination as it was.
+void MakeJobList(const std::string& destination, const std::string& job_dir,
+                 const JobListInputs& inputs, TBRegExp& regexp,
+                 const EncoderText& text,
+                 const std::function<void()>& before_commit = {});
+
+/// MakeJobList with the values written as they are given, their
+/// double-byte characters told by `code_page`.
 void MakeJobList(const std::string& destination, const std::string& job_dir,
                  const JobListInputs& inputs, TBRegExp& regexp,
                  const CodePage& code_page = CodePage::System(),

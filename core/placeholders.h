@@ -3,12 +3,15 @@
 // replacement that fills one of them, and a template prepared to be filled
 // once per job.
 //
-// Filling a job means replacing each placeholder in turn, in the order of
-// kPlaceholders, with ReplaceAll. JobTemplate gives the same bytes, most of
-// the time without searching the text again for every job.
+// A job is filled placeholder by placeholder, in the order of
+// kPlaceholders, each step replacing every occurrence of its placeholder
+// in the template's own text. A value, once inserted, is never searched
+// again, and no placeholder is formed across a value's edge: a file named
+// "%cnt%.mpg" reaches the encoder by its own name.
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -31,71 +34,71 @@ inline constexpr std::array<std::string_view, 5> kPlaceholders = {
 /// One job's values, one for each entry of kPlaceholders, in its order.
 using PlaceholderValues = std::array<std::string_view, kPlaceholders.size()>;
 
-/// Replaces every occurrence of `placeholder` in `text` by `value`, always
-/// taking the leftmost occurrence next and searching again, so that an
-/// occurrence that a value forms with the text around it, or with another
-/// inserted value, is replaced too. Where those steps would not end (a value
-/// that holds its own placeholder, or values that keep forming new
-/// occurrences), an occurrence made only of bytes that this call inserted
-/// is left alone instead, which makes every call end. An empty placeholder
-/// or text has no occurrence.
+/// How the encoder reads a value where it stands in the script: in its
+/// ANSI code page, or as UTF-8 (the strings of the file calls of the
+/// encoder's successors, see script_calls.h).
+enum class ValueForm : uint8_t { kAnsi = 0, kUtf8 = 1 };
+
+/// One job's values in each form, indexed by ValueForm.
+using JobValues = std::array<PlaceholderValues, 2>;
+
+/// Replaces every occurrence of `placeholder` that `text` holds by `value`,
+/// leftmost first. The inserted values are not searched again, so a value
+/// that holds the placeholder, or forms it with the text around it, stays
+/// as inserted. An empty placeholder or text has no occurrence; an
+/// occurrence never starts on the second byte of a double-byte character
+/// of `code_page`.
 void ReplaceAll(std::string& text, std::string_view placeholder,
                 std::string_view value,
                 const CodePage& code_page = CodePage::System());
 
 /// A job template, ready to be filled with the values of one job after
-/// another. It is split at its placeholders once, so that a job is mostly
-/// the template's pieces with the values spliced in between; for the jobs
-/// where that could differ from ReplaceAll, the template is filled with
-/// ReplaceAll instead.
+/// another. It is split at its placeholders once: a job is the template's
+/// pieces with the values spliced in between.
 class JobTemplate {
  public:
-  /// Prepares `text`. `code_page` tells where characters begin, here and in
-  /// every Fill; it is kept by reference and must outlive the template.
-  JobTemplate(std::string text, const CodePage& code_page);
+  /// Prepares `text`, in which `code_page` tells where characters begin.
+  /// With `utf8_calls`, a placeholder inside a string of a call that reads
+  /// UTF-8 (ReadsUtf8) takes the value's UTF-8 form; every other one, and
+  /// every one without `utf8_calls`, the ANSI form.
+  JobTemplate(std::string text, const CodePage& code_page,
+              bool utf8_calls = false);
+  // The pieces point into the template's own text.
+  JobTemplate(const JobTemplate&) = delete;
+  JobTemplate& operator=(const JobTemplate&) = delete;
+
+  /// Whether any placeholder of the template takes a value in `form`.
+  bool Uses(ValueForm form) const { return uses_[static_cast<size_t>(form)]; }
 
   /// Hands `sink` (called with std::string_view) the job filled with
-  /// `values`, in one piece or more: the bytes that ReplaceAll gives for
-  /// each placeholder in turn. An empty template yields no bytes.
+  /// `values`, in pieces. Only the forms that Uses names are read. An
+  /// empty template yields no bytes.
   template <typename Sink>
-  void Fill(const PlaceholderValues& values, Sink&& sink);
+  void Fill(const JobValues& values, Sink&& sink) const;
 
  private:
-  // A piece of the split template: literal bytes, or the index in
-  // kPlaceholders of the placeholder whose value goes there.
-  using Piece = std::variant<std::string, size_t>;
-
-  // The one decision where the split applies: whether splicing `values`
-  // into the pieces gives what ReplaceAll gives.
-  bool CanSplice(const PlaceholderValues& values) const;
-  const std::string& FillByReplacing(const PlaceholderValues& values);
-  bool SlotsAreIsolated() const;
-  bool LiteralsToPercent(size_t i, int step, size_t& count) const;
+  // A placeholder's place: which one, and the form its value takes there.
+  struct Slot {
+    size_t index;
+    ValueForm form;
+  };
+  // A piece of the split template: a run of the template's own bytes, or
+  // a slot.
+  using Piece = std::variant<std::string_view, Slot>;
 
   std::string text_;
-  const CodePage* code_page_;
-  // Whether the code page has double-byte characters at all; without them
-  // every value ends on a character boundary.
-  bool has_lead_bytes_;
-  // Whether the split is of use at all: no value without a "%" could form
-  // a placeholder together with the template's bytes.
-  bool slots_isolated_ = false;
   std::vector<Piece> pieces_;
-  // The job filled by ReplaceAll, kept to reuse its memory.
-  std::string replaced_;
+  std::array<bool, 2> uses_ = {false, false};
 };
 
 template <typename Sink>
-void JobTemplate::Fill(const PlaceholderValues& values, Sink&& sink) {
-  if (!CanSplice(values)) {
-    sink(std::string_view(FillByReplacing(values)));
-    return;
-  }
+void JobTemplate::Fill(const JobValues& values, Sink&& sink) const {
   for (const Piece& piece : pieces_) {
-    if (const auto* literal = std::get_if<std::string>(&piece)) {
-      sink(std::string_view(*literal));
+    if (const auto* literal = std::get_if<std::string_view>(&piece)) {
+      sink(*literal);
     } else {
-      sink(values[std::get<size_t>(piece)]);
+      const Slot& slot = std::get<Slot>(piece);
+      sink(values[static_cast<size_t>(slot.form)][slot.index]);
     }
   }
 }

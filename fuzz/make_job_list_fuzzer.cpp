@@ -1,22 +1,21 @@
 // MakeJobList with any template bytes and any values. The input is lines
 // split at LF:
-//   options   first byte "1": numbered names; second byte "j": Shift-JIS
+//   options   first byte "1": numbered names; second byte "j": Shift-JIS;
+//             third byte "u": the successors' UTF-8 file calls
 //   start number
 //   output folder
 //   prefix
 //   input paths, one a line, up to an empty line
 //   everything after that empty line: the template's bytes
-// Missing lines are empty. Values may hold placeholders, CR and NUL.
+// Missing lines are empty. Values may hold placeholders, CR, NUL and Ctrl-Z.
 //
-// The job list written is compared with one built the plain way (the
-// template's text, then ReplaceAll for the five placeholders in order),
-// which cross-checks the generator's fast path; and, where no value holds
-// its own placeholder, with the replacement as a plain loop that takes the
-// leftmost occurrence and searches again from the start, whenever that loop
-// ends within the work ReplaceAll allows it. (Some values make the loop run
-// for ever, an input "openfile1%%openfile1" in a template "%%openfile1%" for
-// one; ReplaceAll then leaves alone an occurrence made only of bytes it
-// inserted, and the loop is no measure.)
+// The job list written is compared with one built the plain way: the
+// template's text, then each placeholder in turn replacing its occurrences
+// that stand wholly in the template's own bytes, the inserted values never
+// searched. With the UTF-8 calls (single-byte code page only) the values
+// are taken as UTF-8: the list is
+// the same, or refused for a value that is no UTF-8 of the Basic
+// Multilingual Plane where the template has a UTF-8 call.
 
 #include <array>
 #include <cstddef>
@@ -27,9 +26,11 @@
 #include <vector>
 
 #include "base/bregexp.h"
+#include "base/code_page_conversion.h"
 #include "base/errors.h"
 #include "base/string_list.h"
 #include "base/text.h"
+#include "core/encoder_text.h"
 #include "core/job_list.h"
 #include "core/placeholders.h"
 #include "fuzz/fuzz_support.h"
@@ -41,6 +42,7 @@ using namespace zantor;
 struct Case {
   JobListInputs inputs;
   const CodePage* code_page = &CodePage::SingleByte();
+  bool utf8_calls = false;
   std::string template_bytes;
 };
 
@@ -56,6 +58,10 @@ Case Parse(std::string_view data) {
   const std::string options = next_line();
   c.inputs.sequence = !options.empty() && options[0] == '1';
   if (options.size() > 1 && options[1] == 'j') c.code_page = &CodePage::Cp932();
+  // Taken with the single-byte code page only: the reference splits file
+  // names by the ANSI code page's double-byte rules, which UTF-8 has not.
+  c.utf8_calls = options.size() > 2 && options[2] == 'u' &&
+                 c.code_page == &CodePage::SingleByte();
   c.inputs.start_number = next_line();
   c.inputs.output_dir = next_line();
   c.inputs.prefix = next_line();
@@ -68,8 +74,9 @@ Case Parse(std::string_view data) {
   return c;
 }
 
-bool HoldsLineBreakOrNul(const std::string& value) {
-  return value.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
+bool HoldsRefusedByte(std::string_view value) {
+  return value.find_first_of(std::string_view("\r\n\0\x1A", 4)) !=
+         std::string_view::npos;
 }
 
 // A path as the encoder's script strings hold it: backslashes doubled,
@@ -85,34 +92,48 @@ std::string ScriptForm(const std::string& path, TBRegExp& regexp) {
   return out;
 }
 
-// The replacement as a plain loop; false when the bytes it has rewritten,
-// summed over its steps, pass the budget that ReplaceAll gives the same loop.
-bool PlainReplaceAll(std::string& text, std::string_view placeholder,
-                     std::string_view value, const CodePage& code_page) {
-  size_t spent = 0;
-  while (true) {
-    const size_t at = Pos(placeholder, text, code_page);
-    if (at == 0) return true;
-    spent += text.size();
-    if (spent > (size_t{1} << 24)) return false;
-    text.replace(at - 1, placeholder.size(), value);
+// `placeholder` in turn over `bytes`, whose `run_of` tells for each byte
+// the run of the template's own bytes it belongs to (-1 for an inserted
+// byte): each occurrence that stands wholly in one run is replaced,
+// leftmost first; the value's bytes belong to no run, and the rest of the
+// run after it becomes a run of its own, so that nothing is formed across
+// a value, even an empty one.
+void ReplaceInOwnBytes(std::string& bytes, std::vector<int>& run_of,
+                       int& next_run, std::string_view placeholder,
+                       std::string_view value, const CodePage& code_page) {
+  size_t run = 0;
+  while (run < bytes.size()) {
+    if (run_of[run] < 0) {
+      ++run;
+      continue;
+    }
+    size_t end = run;
+    while (end < bytes.size() && run_of[end] == run_of[run]) ++end;
+    const size_t hit =
+        FindAtBoundary(std::string_view(bytes).substr(run, end - run),
+                       placeholder, 0, code_page);
+    if (hit == std::string_view::npos) {
+      run = end;
+      continue;
+    }
+    const size_t at = run + hit;
+    bytes.replace(at, placeholder.size(), value);
+    const auto where = run_of.begin() + static_cast<std::ptrdiff_t>(at);
+    run_of.erase(where,
+                 where + static_cast<std::ptrdiff_t>(placeholder.size()));
+    run_of.insert(run_of.begin() + static_cast<std::ptrdiff_t>(at),
+                  value.size(), -1);
+    const size_t rest = at + value.size();
+    for (size_t i = rest; i < end - placeholder.size() + value.size(); ++i) {
+      run_of[i] = next_run;
+    }
+    ++next_run;
+    run = rest;
   }
 }
 
-using Replacer = bool (*)(std::string&, std::string_view, std::string_view,
-                          const CodePage&);
-
-bool TrackedReplaceAll(std::string& text, std::string_view placeholder,
-                       std::string_view value, const CodePage& code_page) {
-  ReplaceAll(text, placeholder, value, code_page);
-  return true;
-}
-
-// The job list built job by job with `replace`; nothing when it did not end
-// or, with `plain_values` set, a value holds its own placeholder.
-std::optional<std::string> Reference(const Case& c, int32_t start,
-                                     TBRegExp& regexp, Replacer replace,
-                                     bool plain_values) {
+// The job list built job by job with those steps.
+std::string Reference(const Case& c, int32_t start, TBRegExp& regexp) {
   TStringList lines;
   lines.SetText(c.template_bytes);
   const std::string template_text = lines.Text();
@@ -130,12 +151,11 @@ std::optional<std::string> Reference(const Case& c, int32_t start,
         input, output_name, ScriptForm(input, regexp),
         ScriptForm(output_name, regexp), number};
     std::string job = template_text;
+    std::vector<int> run_of(job.size(), 0);
+    int next_run = 1;
     for (size_t slot = 0; slot < kPlaceholders.size(); ++slot) {
-      if (plain_values &&
-          values[slot].find(kPlaceholders[slot]) != std::string::npos)
-        return std::nullopt;
-      if (!replace(job, kPlaceholders[slot], values[slot], *c.code_page))
-        return std::nullopt;
+      ReplaceInOwnBytes(job, run_of, next_run, kPlaceholders[slot],
+                        values[slot], *c.code_page);
     }
     out += job;
     out += "\r\n";
@@ -159,17 +179,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     start = StrToInt(c.inputs.start_number);
   } catch (const EConvertError&) {
   }
-  bool refused_value = HoldsLineBreakOrNul(c.inputs.output_dir) ||
-                       HoldsLineBreakOrNul(c.inputs.prefix);
+  bool refused_value = HoldsRefusedByte(c.inputs.output_dir) ||
+                       HoldsRefusedByte(c.inputs.prefix);
   for (std::string_view input : c.inputs.input_paths) {
-    refused_value = refused_value || HoldsLineBreakOrNul(std::string(input));
+    refused_value = refused_value || HoldsRefusedByte(input);
   }
 
   JobListInputs inputs = c.inputs;
   inputs.template_name = "t.job";
   static TBRegExp regexp;
   try {
-    MakeJobList(destination, folder, inputs, regexp, *c.code_page);
+    MakeJobList(
+        destination, folder, inputs, regexp,
+        EncoderText::AsGiven(*c.code_page, c.utf8_calls ? ScriptText::kUtf8
+                                                        : ScriptText::kAnsi));
   } catch (const EConvertError&) {
     FUZZ_CHECK(!start, c.inputs.start_number);
     FUZZ_CHECK(fuzz::ReadFile(destination) == "old",
@@ -177,7 +200,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   } catch (const EValueError&) {
     FUZZ_CHECK(start && refused_value,
-               "only a value with CR, LF or NUL is refused");
+               "only a value with CR, LF, NUL or Ctrl-Z is refused");
+    FUZZ_CHECK(fuzz::ReadFile(destination) == "old",
+               "a failure must leave the file alone");
+    return 0;
+  } catch (const ECodePageError&) {
+    FUZZ_CHECK(start && !refused_value && c.utf8_calls,
+               "only a value for a UTF-8 call is refused as text");
     FUZZ_CHECK(fuzz::ReadFile(destination) == "old",
                "a failure must leave the file alone");
     return 0;
@@ -190,15 +219,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(written.size() >= 10 &&
                  written.substr(written.size() - 10) == "// $done\r\n",
              written);
-
-  const std::optional<std::string> tracked =
-      Reference(c, *start, regexp, TrackedReplaceAll, false);
-  FUZZ_CHECK(tracked == written,
-             "differs from ReplaceAll over the template's text");
-
-  if (const std::optional<std::string> plain =
-          Reference(c, *start, regexp, PlainReplaceAll, true)) {
-    FUZZ_CHECK(*plain == written, "differs from the plain replacement loop");
-  }
+  FUZZ_CHECK(Reference(c, *start, regexp) == written,
+             "differs from the steps over the template's own bytes");
   return 0;
 }

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "base/errors.h"
 #include "base/string_list.h"
+#include "core/encoder_text.h"
 #include "core/placeholders.h"
 #include "tests/support/temp_dir.h"
 #ifndef _WIN32
@@ -114,17 +114,6 @@ TEST_F(JobListTest, Edges) {
        Inputs({"/home/u/clip.mpg"}, "1", false, "/out"),
        "// $numjobs 1\r\n/home/u/clip.mpg|/out\\epclip.mpg\r\n\r\n// "
        "$done\r\n"},
-      {"an input's %cnt% shows the job number",
-       "%openfile1% %savefile1% %openfile2%",
-       Inputs({"D:\\v\\%cnt%.avi"}, "4", false),
-       "// $numjobs 4\r\nD:\\v\\4.avi E:\\out\\ep4.avi "
-       "D:\\\\v\\\\4.avi\r\n\r\n// $done\r\n"},
-      {"a later placeholder in a prefix stays as typed", "%savefile1%",
-       Inputs({"x"}, "1", true, "E:\\out", "%openfile1%"),
-       "// $numjobs 1\r\nE:\\out\\%openfile1%1.avi\r\n\r\n// $done\r\n"},
-      {"an earlier value brings in a later placeholder", "%openfile1%",
-       Inputs({"D:\\%savefile1%"}, "1", true),
-       "// $numjobs 1\r\nD:\\E:\\out\\ep1.avi\r\n\r\n// $done\r\n"},
       {"double quotes are escaped inside script strings",
        "%openfile1%|%openfile2%|%savefile2%",
        Inputs({"/m/say \"hi\".avi"}, "1", false, "/o\"ut"),
@@ -166,17 +155,146 @@ TEST_F(JobListTest, CounterGoesOnPastTheLargest32BitNumber) {
             "// $numjobs -2147483649\r\n// $done\r\n");
 }
 
-TEST_F(JobListTest, ValuesThatHoldTheirOwnPlaceholderEnd) {
-  const std::string out = Make("%openfile1% %savefile1% %openfile2%",
-                               Inputs({"D:\\%openfile1%%openfile2%.avi"}, "1",
-                                      false, "E:\\out", "%savefile1%"));
-  EXPECT_EQ(
-      out,
-      "// $numjobs 1\r\n"
-      "D:\\%openfile1%D:\\\\%openfile1%%openfile2%.avi.avi "
-      "E:\\out\\%savefile1%%openfile1%D:\\\\%openfile1%%openfile2%.avi.avi "
-      "D:\\\\%openfile1%%openfile2%.avi\r\n\r\n// $done\r\n");
+// A value is inserted once: a "%" is a legal character of a file name,
+// and a placeholder's token in a name must reach the encoder as it is.
+TEST_F(JobListTest, ValuesHoldingPlaceholderTokensReachTheListAsTheyAre) {
+  const std::string every = "%openfile1%|%savefile1%|%openfile2%|%cnt%";
+  const EdgeCase cases[] = {
+      {"%cnt% in an input, numbered", every, Inputs({"C:\\in\\%cnt%.mpg"}, "7"),
+       "// $numjobs 7\r\nC:\\in\\%cnt%.mpg|E:\\out\\ep7.avi|"
+       "C:\\\\in\\\\%cnt%.mpg|7\r\n\r\n// $done\r\n"},
+      {"%cnt% in an input, names from inputs", "%savefile1%|%cnt%",
+       Inputs({"C:\\in\\%cnt%.mpg"}, "7", false),
+       "// $numjobs 7\r\nE:\\out\\ep%cnt%.mpg|7\r\n\r\n// $done\r\n"},
+      {"%savefile2% in an input", every,
+       Inputs({"C:\\in\\%savefile2% x.mpg"}, "7"),
+       "// $numjobs 7\r\nC:\\in\\%savefile2% x.mpg|E:\\out\\ep7.avi|"
+       "C:\\\\in\\\\%savefile2% x.mpg|7\r\n\r\n// $done\r\n"},
+      {"an input holding its own placeholders", every,
+       Inputs({"D:\\%openfile1%%openfile2%.avi"}, "1", false, "E:\\out",
+              "%savefile1%"),
+       "// $numjobs 1\r\nD:\\%openfile1%%openfile2%.avi|"
+       "E:\\out\\%savefile1%%openfile1%%openfile2%.avi|"
+       "D:\\\\%openfile1%%openfile2%.avi|1\r\n\r\n// $done\r\n"},
+      {"%cnt% in the folder and the prefix", "%savefile1%|%savefile2%",
+       Inputs({"a"}, "7", true, "C:\\100%cnt%", "%cnt%"),
+       "// $numjobs 7\r\nC:\\100%cnt%\\%cnt%7.avi|"
+       "C:\\\\100%cnt%\\\\%cnt%7.avi\r\n\r\n// $done\r\n"},
+      {"%openfile1% in the prefix, names from inputs", "%savefile1%",
+       Inputs({"D:\\a.mpg"}, "1", false, "E:\\out", "%openfile1%"),
+       "// $numjobs 1\r\nE:\\out\\%openfile1%a.mpg\r\n\r\n// $done\r\n"},
+      {"a % alone and tokens side by side", "%openfile1%%cnt%",
+       Inputs({"%%cnt%%cnt%%"}, "3"),
+       "// $numjobs 3\r\n%%cnt%%cnt%%3\r\n\r\n// $done\r\n"},
+      {"values that would form a token with the template's text",
+       "%c%openfile1%t% %%savefile1%nt%", Inputs({"n"}, "1", true, "c", ""),
+       "// $numjobs 1\r\n%cnt% %c\\1.avint%\r\n\r\n// $done\r\n"},
+      {"the end of a value and the start of the next", "%openfile1%%cnt%",
+       Inputs({"a%"}, "1"), "// $numjobs 1\r\na%1\r\n\r\n// $done\r\n"},
+  };
+  for (const EdgeCase& c : cases) {
+    EXPECT_EQ(Make(c.template_bytes, c.inputs), c.expected) << c.what;
+  }
 }
+
+#ifndef _WIN32  // values in the locale's UTF-8, converted as under Wine
+// For the encoder's successors a name reaches each call in the form that
+// call reads: UTF-8 in the strings of Open(name, "", 0) and the Save
+// calls, the ANSI code page in the old Open form and the comment lines.
+TEST_F(JobListTest, SuccessorsReadTheirFileCallsInUtf8) {
+  const std::string successor_template =
+      "// $input \"%openfile1%\"\r\n"
+      "VirtualDub.Open(\"%openfile2%\",\"\",0);\r\n"
+      "VirtualDub.SaveAVI(\"%savefile2%\");\r\n";
+  const std::string old_form_template =
+      "VirtualDub.Open(\"%openfile2%\",0,0);\r\n"
+      "VirtualDub.SaveAVI(\"%savefile2%\");\r\n";
+  const std::string cafe_utf8 = "caf\xC3\xA9";
+  const std::string hyo_utf8 = "\xE8\xA1\xA8";  // 表, 0x95 0x5C in Shift-JIS
+  struct Case {
+    const char* what;
+    const std::string& template_text;
+    int code_page;
+    ScriptText script_text;
+    std::string name;  // the input's name, in UTF-8
+    std::string expected;
+  } cases[] = {
+      {"successor, Western name at 1252", successor_template, 1252,
+       ScriptText::kUtf8, cafe_utf8,
+       "// $input \"D:\\caf\xE9.mpg\"\r\n"
+       "VirtualDub.Open(\"D:\\\\" +
+           cafe_utf8 +
+           ".mpg\",\"\",0);\r\n"
+           "VirtualDub.SaveAVI(\"E:\\\\out\\\\x_" +
+           cafe_utf8 + ".mpg\");\r\n"},
+      {"successor, old Open form at 1252", old_form_template, 1252,
+       ScriptText::kUtf8, cafe_utf8,
+       "VirtualDub.Open(\"D:\\\\caf\xE9.mpg\",0,0);\r\n"
+       "VirtualDub.SaveAVI(\"E:\\\\out\\\\x_" +
+           cafe_utf8 + ".mpg\");\r\n"},
+      {"successor, Japanese name at 932", successor_template, 932,
+       ScriptText::kUtf8, hyo_utf8,
+       "// $input \"D:\\\x95\x5C.mpg\"\r\n"
+       "VirtualDub.Open(\"D:\\\\" +
+           hyo_utf8 +
+           ".mpg\",\"\",0);\r\n"
+           "VirtualDub.SaveAVI(\"E:\\\\out\\\\x_" +
+           hyo_utf8 + ".mpg\");\r\n"},
+      {"successor, Japanese name at 1252 where only UTF-8 calls take it",
+       old_form_template.substr(old_form_template.find("VirtualDub.Save")),
+       1252, ScriptText::kUtf8, hyo_utf8,
+       "VirtualDub.SaveAVI(\"E:\\\\out\\\\x_" + hyo_utf8 + ".mpg\");\r\n"},
+      {"the encoder itself: the ANSI code page everywhere", successor_template,
+       932, ScriptText::kAnsi, hyo_utf8,
+       "// $input \"D:\\\x95\x5C.mpg\"\r\n"
+       "VirtualDub.Open(\"D:\\\\\x95\x5C\x5C.mpg\",\"\",0);\r\n"
+       "VirtualDub.SaveAVI(\"E:\\\\out\\\\x_\x95\x5C\x5C.mpg\");\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteBytes(job_dir + "t.job", c.template_text);
+    JobListInputs inputs =
+        Inputs({"D:\\" + c.name + ".mpg"}, "1", false, "E:\\out", "x_");
+    inputs.template_name = "t.job";
+    MakeJobList(dir / "out.jobs", job_dir, inputs, regexp,
+                EncoderText::ConvertedTo(c.code_page, c.script_text));
+    EXPECT_EQ(ReadBytes(dir / "out.jobs"),
+              "// $numjobs 1\r\n" + c.expected + "\r\n// $done\r\n");
+  }
+}
+
+TEST_F(JobListTest, NamesASuccessorCannotReadAreRefused) {
+  WriteBytes(job_dir + "t.job", "VirtualDub.SaveAVI(\"%savefile2%\");\r\n");
+  const std::string emoji = "\xF0\x9F\x8E\xAC";  // U+1F3AC
+  const struct {
+    const char* what;
+    std::string name;
+    std::string message;
+  } cases[] = {
+      {"beyond the Basic Multilingual Plane", "D:\\" + emoji + ".mpg",
+       "\"D:\\" + emoji +
+           ".mpg\" holds a character beyond the Basic Multilingual Plane, "
+           "which the encoder's UTF-8 reader cannot read"},
+      {"not valid in the locale's UTF-8", "D:\\caf\xE9.mpg",
+       "\"D:\\caf\xE9.mpg\" is not valid text in the system's encoding"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteBytes(dir / "out.jobs", "old");
+    JobListInputs inputs = Inputs({c.name}, "1", false);
+    inputs.template_name = "t.job";
+    try {
+      MakeJobList(dir / "out.jobs", job_dir, inputs, regexp,
+                  EncoderText::ConvertedTo(1252, ScriptText::kUtf8));
+      ADD_FAILURE() << "no error";
+    } catch (const ECodePageError& error) {
+      EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos)
+          << error.what();
+    }
+    EXPECT_EQ(ReadBytes(dir / "out.jobs"), "old");
+  }
+}
+#endif
 
 // Failures before the save leave an existing destination as it was and name
 // what failed.
@@ -199,6 +317,10 @@ TEST_F(JobListTest, FailuresBeforeWritingKeepTheDestination) {
   nul_prefix.template_name = "t.job";
   JobListInputs cr_folder = Inputs({"a"}, "1", true, "E:\\o\rut");
   cr_folder.template_name = "t.job";
+  JobListInputs ctrl_z_input = Inputs({"a", "b\x1A.mpg"});
+  ctrl_z_input.template_name = "t.job";
+  JobListInputs ctrl_z_prefix = Inputs({"a"}, "1", true, "E:\\out", "p\x1A");
+  ctrl_z_prefix.template_name = "t.job";
   const FailCase cases[] = {
       {"missing template", missing_template, "\"" + job_dir + "gone.job\""},
       {"no template chosen", no_template, "\"" + job_dir + "\""},
@@ -207,6 +329,10 @@ TEST_F(JobListTest, FailuresBeforeWritingKeepTheDestination) {
       {"line break in an input", line_break, "\"b\\nc\""},
       {"NUL in the prefix", nul_prefix, "\"p\\0q\""},
       {"CR in the folder", cr_folder, "\"E:\\o\\rut\""},
+      {"Ctrl-Z in an input", ctrl_z_input,
+       "The input file name \"b^Z.mpg\" holds the byte Ctrl-Z (0x1A), which "
+       "ends a job list for the encoder"},
+      {"Ctrl-Z in the prefix", ctrl_z_prefix, "The prefix \"p^Z\""},
   };
   for (const FailCase& c : cases) {
     WriteBytes(dir / "out.jobs", "old");
@@ -261,65 +387,6 @@ TEST_F(JobListTest, WriteFailureHalfWayKeepsTheOldList) {
             (std::vector<std::string>{"job", "out.jobs"}));
 }
 #endif
-
-// The generator writes most jobs from a split template; a job list made that
-// way must equal the one made by filling each job with ReplaceAll.
-TEST_F(JobListTest, SplitTemplateAgreesWithReplaceAll) {
-  std::mt19937 random(777);
-  const std::vector<std::string> pieces = {
-      "%openfile1%", "%savefile1%", "%openfile2%", "%savefile2%",
-      "%cnt%",       "%",           "\r\n",        "open",
-      "file",        "1",           "%c",          "nt%",
-      "a",           "\\",          "\"",          "VirtualDub.Open(\""};
-  const std::vector<std::string> names = {
-      "D:\\cap\\a.avi", "/m/b c.avi", "x", "", "D:\\%cnt%", "f", "nt", "q\"r"};
-  for (int round = 0; round < 1000; ++round) {
-    std::string template_text;
-    for (size_t i = random() % 12; i > 0; --i)
-      template_text += pieces[random() % pieces.size()];
-    JobListInputs inputs = Inputs(
-        {names[random() % names.size()], names[random() % names.size()]},
-        std::to_string(static_cast<int>(random() % 20) - 5), random() % 2 == 0,
-        names[random() % names.size()], names[random() % names.size()]);
-    if (inputs.output_dir.empty()) inputs.output_dir = "E:";
-    const std::string actual = Make(template_text, inputs);
-
-    TStringList lines;
-    lines.SetText(template_text);
-    int64_t counter = std::stoll(inputs.start_number);
-    std::string expected =
-        "// $numjobs " + std::to_string(counter + 1) + "\r\n";
-    for (std::string_view given : inputs.input_paths) {
-      const std::string input(given);
-      std::string job = lines.Text();
-      std::string output =
-          inputs.output_dir + "\\" + inputs.prefix +
-          (inputs.sequence ? std::to_string(counter) + ".avi"
-                           : ExtractFileName(input, CodePage::SingleByte()));
-      auto script = [](std::string s) {
-        std::string out;
-        for (char c : s) {
-          if (c == '\\')
-            out += "\\\\";
-          else if (c == '"')
-            out += "\\\"";
-          else
-            out += c;
-        }
-        return out;
-      };
-      ReplaceAll(job, kOpenFile1, input, CodePage::SingleByte());
-      ReplaceAll(job, kSaveFile1, output, CodePage::SingleByte());
-      ReplaceAll(job, kOpenFile2, script(input), CodePage::SingleByte());
-      ReplaceAll(job, kSaveFile2, script(output), CodePage::SingleByte());
-      ReplaceAll(job, kCnt, std::to_string(counter), CodePage::SingleByte());
-      expected += job + "\r\n";
-      ++counter;
-    }
-    expected += "// $done\r\n";
-    ASSERT_EQ(actual, expected) << "template: " << template_text;
-  }
-}
 
 }  // namespace
 }  // namespace zantor

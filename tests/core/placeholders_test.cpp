@@ -10,7 +10,7 @@
 namespace zantor {
 namespace {
 
-TEST(ReplaceAllTest, TakesTheLeftmostOccurrenceAgainAndAlwaysEnds) {
+TEST(ReplaceAllTest, ReplacesWhatTheTextHoldsNeverWhatItInserts) {
   const struct {
     std::string text, placeholder, value, expected;
   } cases[] = {
@@ -18,22 +18,14 @@ TEST(ReplaceAllTest, TakesTheLeftmostOccurrenceAgainAndAlwaysEnds) {
       {"%cnt%", "%cnt%", "", ""},
       {"", "%cnt%", "x", ""},
       {"abc", "", "x", "abc"},
-      // An occurrence that the value forms with the text around it is
-      // replaced, as the leftmost-first steps do.
-      {"%c%cnt%nt%", "%cnt%", "", ""},
-      {"%cnt%cnt%", "%cnt%", "5%", "55%"},
-      {"%open%cnt%ile1%", "%cnt%", "f", "%openfile1%"},
-      // A value holding its own placeholder ends; what it brought stays.
+      // What a value forms with the text around it stays as inserted.
+      {"%c%cnt%nt%", "%cnt%", "", "%cnt%"},
+      {"%cnt%cnt%", "%cnt%", "5%", "5%cnt%"},
+      // A value holding its own placeholder is inserted as it is.
       {"x%cnt%y", "%cnt%", "<%cnt%>", "x<%cnt%>y"},
       {"%cnt%%cnt%", "%cnt%", "%cnt%%cnt%", "%cnt%%cnt%%cnt%%cnt%"},
-      // An occurrence formed by two inserted values is replaced too.
       {"%openfile1%%openfile1%", "%openfile1%", "le1%%openfi",
-       "le1%le1%%openfi%openfi"},
-      // Where the plain steps would grow without end, occurrences made only
-      // of inserted bytes are left alone.
-      {"aab", "ab", "bbaa", "bbaabaa"},
-      {"%%openfile1%", "%openfile1%", "openfile1%%openfile1",
-       "openfile1%%openfile1%openfile1"},
+       "le1%%openfile1%%openfi"},
   };
   for (const auto& c : cases) {
     std::string text = c.text;
@@ -54,64 +46,21 @@ TEST(ReplaceAllTest, NeverMatchesOnASecondByte) {
             "1");
 }
 
-// The plain leftmost-first steps; false when they run on too long.
-bool NaiveReplaceAll(std::string& text, const std::string& p,
-                     const std::string& v) {
-  for (int step = 0; step < 2000; ++step) {
-    size_t hit = text.find(p);
-    if (p.empty() || hit == std::string::npos) return true;
-    text.replace(hit, p.size(), v);
-  }
-  return false;
-}
-
-TEST(ReplaceAllTest, AgreesWithThePlainStepsOnRandomTexts) {
-  std::mt19937 random(12345);
-  const std::string alphabet = "%cnta";
-  auto random_text = [&](size_t max) {
-    std::string s;
-    size_t n = random() % (max + 1);
-    for (size_t i = 0; i < n; ++i) {
-      if (random() % 4 == 0)
-        s += "%cnt%";
-      else
-        s += alphabet[random() % alphabet.size()];
-    }
-    return s;
-  };
-  int compared = 0;
-  for (int round = 0; round < 20000; ++round) {
-    std::string text = random_text(12);
-    std::string value = random_text(4);
-    std::string expected = text;
-    if (!NaiveReplaceAll(expected, "%cnt%", value)) continue;
-    std::string actual = text;
-    ReplaceAll(actual, "%cnt%", value, CodePage::SingleByte());
-    ASSERT_EQ(actual, expected) << "text " << text << " value " << value;
-    ++compared;
-  }
-  EXPECT_GT(compared, 10000);
-}
-
-// The job as filling each placeholder in turn with ReplaceAll makes it.
-std::string FilledByReplaceAll(std::string text,
-                               const PlaceholderValues& values,
-                               const CodePage& code_page) {
-  for (size_t slot = 0; slot < kPlaceholders.size(); ++slot) {
-    ReplaceAll(text, kPlaceholders[slot], values[slot], code_page);
-  }
-  return text;
-}
-
-std::string Filled(JobTemplate& job_template, const PlaceholderValues& values) {
+std::string FilledInForms(const JobTemplate& job_template,
+                          const JobValues& values) {
   std::string job;
   job_template.Fill(values, [&job](std::string_view bytes) { job += bytes; });
   return job;
 }
 
+std::string Filled(const JobTemplate& job_template,
+                   const PlaceholderValues& values) {
+  return FilledInForms(job_template, JobValues{values, {}});
+}
+
 // Values in kPlaceholders order: %openfile1%, %savefile1%, %openfile2%,
 // %savefile2%, %cnt%.
-TEST(JobTemplateTest, FillsAsReplaceAllDoesWhereSplicingWouldDiffer) {
+TEST(JobTemplateTest, EachPlaceholderOfTheTemplateTakesItsValueOnce) {
   const struct {
     const char* what;
     std::string text;
@@ -134,32 +83,38 @@ TEST(JobTemplateTest, FillsAsReplaceAllDoesWhereSplicingWouldDiffer) {
        {"a", "b", "c", "d", "1"},
        &CodePage::SingleByte(),
        ""},
-      {"a value forms a later placeholder with the template's bytes",
+      {"a value never forms a placeholder with the template's bytes",
        "%%openfile1%nt%",
        {"c", "", "", "", "7"},
        &CodePage::SingleByte(),
-       "7"},
-      {"the template's bytes form a placeholder around a value",
+       "%cnt%"},
+      {"nor do the template's bytes around a value",
        "%c%openfile1%t%",
        {"n", "", "", "", "7"},
        &CodePage::SingleByte(),
-       "7"},
-      {"a value brings in a later placeholder",
+       "%cnt%"},
+      {"a value's placeholder stays as inserted",
        "<%openfile1%>",
        {"%cnt%", "", "", "", "7"},
        &CodePage::SingleByte(),
-       "<7>"},
-      {"two values form a later placeholder",
+       "<%cnt%>"},
+      {"two values never form a placeholder",
        "%openfile1%%savefile1%",
        {"%cn", "t%", "", "", "7"},
        &CodePage::SingleByte(),
-       "7"},
-      {"a value that leaves a double-byte character open hides the next "
-       "placeholder",
+       "%cnt%"},
+      {"an earlier step takes its placeholder first",
+       "%cnt%openfile1%",
+       {"X", "", "", "", "7"},
+       &CodePage::SingleByte(),
+       "%cntX"},
+      {"a placeholder behind a value that leaves a double-byte character "
+       "open is the template's own",
        "%openfile1%%cnt%",
        {"\x83", "", "", "", "7"},
        &CodePage::Cp932(),
-       "\x83%cnt%"},
+       "\x83"
+       "7"},
       {"a placeholder behind a lead byte is none",
        "\x83%cnt%|%cnt%",
        {"", "", "", "", "7"},
@@ -167,22 +122,93 @@ TEST(JobTemplateTest, FillsAsReplaceAllDoesWhereSplicingWouldDiffer) {
        "\x83%cnt%|7"},
   };
   for (const auto& c : cases) {
-    JobTemplate job_template(c.text, *c.code_page);
+    const JobTemplate job_template(c.text, *c.code_page);
     EXPECT_EQ(Filled(job_template, c.values), c.expected) << c.what;
   }
 }
 
-// One template fills job after job; what one job needed must not leak into
-// the next.
 TEST(JobTemplateTest, JobsOneAfterAnotherAreFilledAfresh) {
-  JobTemplate job_template("a%openfile1%b%cnt%", CodePage::SingleByte());
-  EXPECT_EQ(Filled(job_template, {"%cnt%", "", "", "", "1"}), "a1b1");
+  const JobTemplate job_template("a%openfile1%b%cnt%", CodePage::SingleByte());
+  EXPECT_EQ(Filled(job_template, {"%cnt%", "", "", "", "1"}), "a%cnt%b1");
   EXPECT_EQ(Filled(job_template, {"x", "", "", "", "2"}), "axb2");
-  EXPECT_EQ(Filled(job_template, {"%savefile1%", "y", "", "", "3"}), "ayb3");
-  EXPECT_EQ(Filled(job_template, {"z", "", "", "", "4"}), "azb4");
 }
 
-TEST(JobTemplateTest, AgreesWithReplaceAllOnRandomTemplatesAndValues) {
+// With the successors' calls told apart, a placeholder in a string of a
+// UTF-8 call takes the UTF-8 value and every other one the ANSI value.
+TEST(JobTemplateTest, ThePlaceInTheScriptChoosesTheForm) {
+  const std::string text =
+      "// $input \"%openfile1%\"\r\n"
+      "VirtualDub.Open(\"%openfile2%\",\"\",0);\r\n"
+      "VirtualDub.Open(\"%openfile2%\",0,0);\r\n"
+      "VirtualDub.SaveAVI(\"%savefile2%\"); // %cnt%\r\n";
+  const JobValues values = {
+      PlaceholderValues{"in-a", "out-a", "in2-a", "out2-a", "7"},
+      PlaceholderValues{"in-u", "out-u", "in2-u", "out2-u", "7"}};
+  const JobTemplate successor(text, CodePage::SingleByte(), true);
+  EXPECT_TRUE(successor.Uses(ValueForm::kAnsi));
+  EXPECT_TRUE(successor.Uses(ValueForm::kUtf8));
+  EXPECT_EQ(FilledInForms(successor, values),
+            "// $input \"in-a\"\r\n"
+            "VirtualDub.Open(\"in2-u\",\"\",0);\r\n"
+            "VirtualDub.Open(\"in2-a\",0,0);\r\n"
+            "VirtualDub.SaveAVI(\"out2-u\"); // 7\r\n");
+  const JobTemplate encoder(text, CodePage::SingleByte(), false);
+  EXPECT_FALSE(encoder.Uses(ValueForm::kUtf8));
+  EXPECT_EQ(FilledInForms(encoder, values),
+            "// $input \"in-a\"\r\n"
+            "VirtualDub.Open(\"in2-a\",\"\",0);\r\n"
+            "VirtualDub.Open(\"in2-a\",0,0);\r\n"
+            "VirtualDub.SaveAVI(\"out2-a\"); // 7\r\n");
+}
+
+// The steps as the rule states them, on a text whose every byte knows the
+// run of the template's own bytes it belongs to (inserted bytes belong to
+// none): each placeholder in turn replaces its occurrences that stand
+// wholly in one run, leftmost first; the inserted bytes are never
+// searched, and a run ends where a value, even an empty one, went in.
+std::string FilledByMarkedSteps(const std::string& text,
+                                const PlaceholderValues& values,
+                                const CodePage& code_page) {
+  std::string bytes = text;
+  std::vector<int> run_of(bytes.size(), 0);
+  int next_run = 1;
+  for (size_t slot = 0; slot < kPlaceholders.size(); ++slot) {
+    const std::string_view placeholder = kPlaceholders[slot];
+    const std::string_view value = values[slot];
+    size_t run = 0;
+    while (run < bytes.size()) {
+      if (run_of[run] < 0) {
+        ++run;
+        continue;
+      }
+      size_t end = run;
+      while (end < bytes.size() && run_of[end] == run_of[run]) ++end;
+      const size_t hit =
+          FindAtBoundary(std::string_view(bytes).substr(run, end - run),
+                         placeholder, 0, code_page);
+      if (hit == std::string_view::npos) {
+        run = end;
+        continue;
+      }
+      const size_t at = run + hit;
+      bytes.replace(at, placeholder.size(), value);
+      const auto where = run_of.begin() + static_cast<std::ptrdiff_t>(at);
+      run_of.erase(where,
+                   where + static_cast<std::ptrdiff_t>(placeholder.size()));
+      run_of.insert(run_of.begin() + static_cast<std::ptrdiff_t>(at),
+                    value.size(), -1);
+      const size_t rest = at + value.size();
+      for (size_t i = rest; i < end - placeholder.size() + value.size(); ++i) {
+        run_of[i] = next_run;
+      }
+      ++next_run;
+      run = rest;
+    }
+  }
+  return bytes;
+}
+
+TEST(JobTemplateTest, AgreesWithTheStepsOnRandomTemplatesAndValues) {
   std::mt19937 random(2024);
   const std::vector<std::string> template_pieces = {
       "%openfile1%", "%savefile1%", "%openfile2%", "%savefile2%", "%cnt%",
@@ -205,9 +231,9 @@ TEST(JobTemplateTest, AgreesWithReplaceAllOnRandomTemplatesAndValues) {
       for (std::string& value : owned) value = random_text(value_pieces, 3);
       const PlaceholderValues values = {owned[0], owned[1], owned[2], owned[3],
                                         owned[4]};
-      JobTemplate job_template(text, *code_page);
+      const JobTemplate job_template(text, *code_page);
       ASSERT_EQ(Filled(job_template, values),
-                FilledByReplaceAll(text, values, *code_page))
+                FilledByMarkedSteps(text, values, *code_page))
           << "template " << text << " value " << owned[0] << " " << owned[1]
           << " " << owned[2] << " " << owned[3] << " " << owned[4];
     }
