@@ -12,6 +12,10 @@ struct Job {
   std::string name;
   std::string input;
   std::string output;
+  /// Whether the script opens the input with VirtualDub.Open(name, "", 0),
+  /// the form whose second argument is a string: the encoder's successors
+  /// read that name as UTF-8, and the old form's in the ANSI code page.
+  bool input_in_string_form = false;
 };
 
 // The string literal that follows `call` in `line` ("" when there is
@@ -28,6 +32,25 @@ inline std::string LiteralAfter(const std::string& line,
     value += line[i];
   }
   return value;
+}
+
+// Whether the argument after the string literal that follows `call` in
+// `line` is a string too.
+inline bool SecondArgumentIsString(const std::string& line,
+                                   const std::string& call) {
+  size_t at = line.find(call);
+  if (at == std::string::npos) return false;
+  size_t i = at + call.size();
+  if (i >= line.size() || line[i] != '"') return false;
+  for (++i; i < line.size() && line[i] != '"'; ++i) {
+    if (line[i] == '\\') ++i;
+  }
+  for (++i; i < line.size() && line[i] == ' '; ++i) {
+  }
+  if (i >= line.size() || line[i] != ',') return false;
+  for (++i; i < line.size() && line[i] == ' '; ++i) {
+  }
+  return i < line.size() && line[i] == '"';
 }
 
 // The text between the first pair of double quotes of `line`.
@@ -54,6 +77,8 @@ inline std::vector<Job> ReadJobs(const std::string& text) {
       current = Job{Quoted(line), "", ""};
     } else if (line.find("VirtualDub.Open(") != std::string::npos) {
       current.input = LiteralAfter(line, "VirtualDub.Open(");
+      current.input_in_string_form =
+          SecondArgumentIsString(line, "VirtualDub.Open(");
     } else if (line.find("VirtualDub.SaveAVI(") != std::string::npos) {
       current.output = LiteralAfter(line, "VirtualDub.SaveAVI(");
       if (current.name.empty())

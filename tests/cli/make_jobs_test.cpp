@@ -241,6 +241,97 @@ TEST_F(MakeJobsCliTest, NameOutsideTheCodePageIsRefusedAndNothingIsWritten) {
   EXPECT_FALSE(Exists(dir / "b.jobs"));
 }
 
+// The script text comes from --script-text, else from the settings beside
+// the program: scripttext=, else the encoder they name. A successor's
+// file calls take the name in UTF-8, the old Open form the code page.
+TEST_F(MakeJobsCliTest, ScriptTextChoosesTheFormOfTheFileCalls) {
+  const std::string program_dir = dir / "program/";
+  std::filesystem::create_directories(program_dir);
+  std::filesystem::copy_file(ZANTOR_CLI, program_dir + "zantor-cli");
+  WriteBytes(dir / "job/s.job",
+             "VirtualDub.Open(\"%openfile2%\",0,0);\r\n"
+             "VirtualDub.SaveAVI(\"%savefile2%\");\r\n");
+  const std::string cafe = "/v/caf\xC3\xA9.mpg";
+  const std::string open_ansi = "VirtualDub.Open(\"/v/caf\xE9.mpg\",0,0);";
+  const std::string save_utf8 = "SaveAVI(\"/o\\\\caf\xC3\xA9.mpg\")";
+  const std::string save_ansi = "SaveAVI(\"/o\\\\caf\xE9.mpg\")";
+  const struct {
+    const char* what;
+    std::string settings;  // "" for no settings file
+    std::vector<std::string> options;
+    int status;
+    std::string expected;  // in the list, or in the error
+  } cases[] = {
+      {"no settings file: the encoder itself", "", {}, 0, save_ansi},
+      {"a successor named", "encoder=VirtualDub64.exe\r\n", {}, 0, save_utf8},
+      {"the encoder named in other letters",
+       "encoder=virtualdubmod.EXE\r\n",
+       {},
+       0,
+       save_ansi},
+      {"scripttext over the encoder",
+       "encoder=VirtualDub64.exe\r\nscripttext=ansi\r\n",
+       {},
+       0,
+       save_ansi},
+      {"--script-text over the settings",
+       "scripttext=ansi\r\n",
+       {"--script-text", "utf8"},
+       0,
+       save_utf8},
+      {"a script text that is none",
+       "scripttext=unicode\r\n",
+       {},
+       1,
+       "'unicode' is no script text"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(program_dir + "zantor.ini");
+    std::filesystem::remove(dir / "x.jobs");
+    if (!c.settings.empty()) WriteBytes(program_dir + "zantor.ini", c.settings);
+    std::vector<std::string> args = {
+        "make-jobs",    "--jobdir",    dir / "job", "-t",    "s.job",
+        "-d",           "/o",          "--names",   "input", "-o",
+        dir / "x.jobs", "--code-page", "1252"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back(cafe);
+    const ProgramResult result = RunProgram(program_dir + "zantor-cli", args);
+    ASSERT_EQ(result.status, c.status) << result.err;
+    if (c.status != 0) {
+      EXPECT_NE(result.err.find(c.expected), std::string::npos) << result.err;
+      EXPECT_FALSE(Exists(dir / "x.jobs"));
+      continue;
+    }
+    const std::string list = ReadBytes(dir / "x.jobs");
+    EXPECT_NE(list.find(open_ansi), std::string::npos) << list;
+    EXPECT_NE(list.find(c.expected), std::string::npos) << list;
+  }
+}
+
+// The checks compare the names the successor uses: its UTF-8 names, which
+// a name the code page cannot hold does not keep from being checked.
+TEST_F(MakeJobsCliTest, ASuccessorsNamesAreCheckedAsItReadsThem) {
+  WriteBytes(dir / "job/s.job", "VirtualDub.SaveAVI(\"%savefile2%\");\r\n");
+  const std::string douga = "\xE5\x8B\x95\xE7\x94\xBB.mpg";
+  ProgramResult twice =
+      Run({"-t", "s.job", "-d", "/o", "--names", "input", "-o", dir / "x.jobs",
+           "--code-page", "1252", "--script-text", "utf8", "/a/" + douga,
+           "/b/" + douga});
+  EXPECT_EQ(twice.status, 2);
+  EXPECT_EQ(twice.err, "same output twice: /o\\" + douga + "\n");
+  ProgramResult written =
+      Run({"-t", "s.job", "-d", "/o", "--names", "input", "-o", dir / "x.jobs",
+           "--code-page", "1252", "--script-text", "utf8", "/a/" + douga});
+  EXPECT_EQ(written.status, 0) << written.err;
+  EXPECT_NE(ReadBytes(dir / "x.jobs").find("/o\\\\" + douga),
+            std::string::npos);
+  ProgramResult unknown = Run({"-t", "s.job", "-d", "/o", "-o", dir / "y.jobs",
+                               "--script-text", "utf16", "/a/" + douga});
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_FALSE(Exists(dir / "y.jobs"));
+}
+
 #endif
 
 TEST_F(MakeJobsCliTest, HelpForTheWholeCommandAndEachSubCommand) {

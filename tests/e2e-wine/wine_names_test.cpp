@@ -39,10 +39,12 @@ class WineNamesTest : public BatchRunFolder {
   }
 
   // zantor-cli run over `names`, outputs named after the inputs.
-  ProgramResult Run(const std::vector<std::string>& names) {
+  ProgramResult Run(const std::vector<std::string>& names,
+                    const std::string& template_name = "t.job") {
     std::vector<std::string> args = {
-        "run", "--interval-ms", "400",  "-t", "t.job", "-d", out_dir, "-p",
-        "ep",  "--names",       "input"};
+        "run",  "--interval-ms", "400", "-t", template_name,
+        "-d",   out_dir,         "-p",  "ep", "--names",
+        "input"};
     args.insert(args.end(), names.begin(), names.end());
     return testing::RunProgram(app_dir + "zantor-cli", args, {}, {},
                                {"ZANTOR_STAND_IN_JOB_MS=200"});
@@ -95,6 +97,40 @@ TEST_F(WineNamesTest, WesternNamesReachTheEncoderAndJapaneseOnesAreRefused) {
                              "page 1252\n");
   EXPECT_EQ(refused.out, "");
   EXPECT_EQ(ReadBytes(app_dir + "temp.jobs"), list_before);
+}
+
+// A successor of the encoder reads the names of Open(name, "", 0) and of
+// its save calls as UTF-8, and the old Open(name, 0, 0) in the code page:
+// the stand-in, installed under a successor's name, reads them so and
+// names its outputs after what it read. Names the code page cannot hold
+// reach a successor too, where only its UTF-8 calls take them.
+TEST_F(WineNamesTest, ASuccessorReadsItsFileCallsInUtf8) {
+  std::filesystem::copy_file(ZANTOR_STAND_IN_ENCODER,
+                             vdm_dir + "/VirtualDub64.exe");
+  WriteBytes(app_dir + "zantor.ini", "vdmdir=" + vdm_dir +
+                                         "\r\nendwav=end.wav\r\n"
+                                         "encoder=VirtualDub64.exe\r\n"
+                                         "titleword=VirtualDub\r\n");
+  WriteBytes(app_dir + "job/new.job",
+             "VirtualDub.Open(\"%openfile2%\",\"\",0);\r\n"
+             "VirtualDub.SaveAVI(\"%savefile2%\");\r\n");
+  const std::vector<std::string> names =
+      Inputs({"new/caf\xC3\xA9.mpg", "new/\xE5\x8B\x95\xE7\x94\xBB.mpg"});
+  ProgramResult result = Run(names, "new.job");
+  ASSERT_EQ(result.status, 0) << result.out << result.err;
+  for (const std::string& input : names) ExpectOutputOf(input);
+  EXPECT_THAT(ReadBytes(app_dir + "temp.jobs"),
+              HasSubstr("caf\xC3\xA9.mpg\",\"\",0);"));
+
+  // The old form of Open takes the code page's bytes, the save call UTF-8.
+  WriteBytes(app_dir + "job/old.job",
+             "VirtualDub.Open(\"%openfile2%\",0,0);\r\n"
+             "VirtualDub.SaveAVI(\"%savefile2%\");\r\n");
+  const std::vector<std::string> old_form = Inputs(
+      {InCodePage(932) ? "old/\xE8\xA1\xA8.mpg" : "old/na\xC3\xAFve.mpg"});
+  ProgramResult old_result = Run(old_form, "old.job");
+  ASSERT_EQ(old_result.status, 0) << old_result.out << old_result.err;
+  ExpectOutputOf(old_form[0]);
 }
 
 // A settings file copied from Windows names the encoder on drive C:, which

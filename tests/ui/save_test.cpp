@@ -1,5 +1,6 @@
 // The input checks in front of Save and Run, and the Save command.
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -110,6 +111,50 @@ TEST_F(SaveTest, WritesTheJobListWhereTheUserChoseAndSaysSaved) {
   EXPECT_EQ(form.lstFiles->count(), 2);
   EXPECT_TRUE(dialogs.Shown().empty());
 }
+
+#ifndef _WIN32  // dropped names in the locale's UTF-8, converted for Wine
+// With a successor of the encoder configured, Save and Run write its file
+// calls' names in UTF-8 and the rest in the encoder's code page.
+TEST_F(SaveTest, SaveAndRunWriteASuccessorsFileCallsInUtf8) {
+  WriteBytes(dir / "zantor.ini",
+             "vdmdir=C:\\vd\r\nencoder=VirtualDub64.exe\r\n"
+             "codepage=1252\r\n");
+  TForm1& form = Form();
+  FillInputs({"/cap/caf\xC3\xA9.mpg"});
+  dialogs.save_answers = {Path("saved.jobs"), Path("saved.jobs")};
+  Click(form.btnSave);
+  EXPECT_EQ(ReadBytes(dir / "saved.jobs"),
+            "// $numjobs 1\r\n"
+            "job \"Job 1\"\r\n"
+            "in=/cap/caf\xE9.mpg out=E:\\out\\ep1.avi\r\n"
+            "open(\"/cap/caf\xE9.mpg\") save(\"E:\\\\out\\\\ep1.avi\")\r\n"
+            "\r\n"
+            "// $done\r\n")
+      << "a template without the successors' calls keeps the code page";
+
+  WriteBytes(dir / "job/t.job",
+             "// $input \"%openfile1%\"\r\n"
+             "VirtualDub.Open(\"%openfile2%\",\"\",0);\r\n"
+             "VirtualDub.SaveAVI(\"%savefile2%\");\r\n");
+  form.cbSeq->click();
+  Click(form.btnSave);
+  const std::string expected =
+      "// $numjobs 1\r\n"
+      "// $input \"/cap/caf\xE9.mpg\"\r\n"
+      "VirtualDub.Open(\"/cap/caf\xC3\xA9.mpg\",\"\",0);\r\n"
+      "VirtualDub.SaveAVI(\"E:\\\\out\\\\epcaf\xC3\xA9.mpg\");\r\n"
+      "\r\n"
+      "// $done\r\n";
+  EXPECT_EQ(ReadBytes(dir / "saved.jobs"), expected);
+
+  Click(form.btnRun);
+  EXPECT_EQ(ReadBytes(dir / "temp.jobs"), expected);
+  ASSERT_EQ(launcher.started.size(), 1u);
+  EXPECT_EQ(launcher.started[0].rfind("C:\\vd\\VirtualDub64.exe /s", 0), 0u)
+      << launcher.started[0];
+  EXPECT_TRUE(dialogs.Shown().empty());
+}
+#endif
 
 TEST_F(SaveTest, ACancelledSaveWritesNothingAndKeepsTheStatusAndTheName) {
   TForm1& form = Form();

@@ -12,6 +12,12 @@
 // Wine's rules ("Z:\tmp\a.mpg" is /tmp/a.mpg, and so is "/tmp/a.mpg",
 // which Wine tries as a Unix path first).
 //
+// Installed under a successor's name (anything but "VirtualDubMod.exe") it
+// reads the names as the successors do: the name of
+// VirtualDub.Open(name, "", 0) and of the save call as UTF-8, up to the
+// first byte that is not valid UTF-8; the old form VirtualDub.Open(name,
+// 0, 0) in the ANSI code page.
+//
 // A program of the GUI subsystem, as the encoder is: started from a window,
 // it gets no console window of its own.
 //
@@ -120,6 +126,64 @@ bool Refused(const std::string& input) {
   return refuse && *refuse && input.find(refuse) != std::string::npos;
 }
 
+// A name as the successors' UTF-8 reader takes it: decoded up to the first
+// byte that is not valid UTF-8.
+std::wstring SuccessorName(const std::string& bytes) {
+  for (size_t length = bytes.size();; --length) {
+    const int n =
+        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(),
+                            static_cast<int>(length), nullptr, 0);
+    if (n > 0 || length == 0) {
+      std::wstring wide(static_cast<size_t>(n > 0 ? n : 0), L'\0');
+      if (n > 0) {
+        MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(length),
+                            wide.data(), n);
+      }
+      return wide;
+    }
+  }
+}
+
+// `wide` in the ANSI code page, for the log.
+std::string Ansi(const std::wstring& wide) {
+  const int n =
+      WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()),
+                          nullptr, 0, nullptr, nullptr);
+  std::string bytes(static_cast<size_t>(n > 0 ? n : 0), '\0');
+  if (n > 0) {
+    WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()),
+                        bytes.data(), n, nullptr, nullptr);
+  }
+  return bytes;
+}
+
+// The name `bytes` as the program reads it: UTF-8 where `utf8`, else in
+// the ANSI code page.
+std::wstring NameAsRead(const std::string& bytes, bool utf8) {
+  if (utf8) return SuccessorName(bytes);
+  const int n = MultiByteToWideChar(CP_ACP, 0, bytes.data(),
+                                    static_cast<int>(bytes.size()), nullptr, 0);
+  std::wstring wide(static_cast<size_t>(n > 0 ? n : 0), L'\0');
+  if (n > 0) {
+    MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()),
+                        wide.data(), n);
+  }
+  return wide;
+}
+
+// Copies the job's input to its output and logs it; false after logging
+// the failure.
+bool Copy(const std::wstring& input, const std::wstring& output) {
+  if (CopyFileW(input.c_str(), output.c_str(), FALSE)) {
+    AppendToLog("done " + Ansi(input) + " -> " + Ansi(output));
+    return true;
+  }
+  DWORD error = GetLastError();
+  Fail("cannot copy " + Ansi(input) + " to " + Ansi(output) + ": error " +
+       std::to_string(error));
+  return false;
+}
+
 class TitledWindow {
  public:
   explicit TitledWindow(const std::string& title) {
@@ -175,6 +239,7 @@ int main() {
 
   Pause(Milliseconds("ZANTOR_STAND_IN_OPEN_MS"));
   const std::string name = TitleName();
+  const bool successor = lstrcmpiA(name.c_str(), "VirtualDubMod") != 0;
   TitledWindow window(name);
   int job_ms = Milliseconds("ZANTOR_STAND_IN_JOB_MS");
   bool all_done = true;
@@ -183,12 +248,9 @@ int main() {
     if (Refused(job.input)) {
       Fail("refused " + job.input);
       all_done = false;
-    } else if (CopyFileA(job.input.c_str(), job.output.c_str(), FALSE)) {
-      AppendToLog("done " + job.input + " -> " + job.output);
-    } else {
-      DWORD error = GetLastError();
-      Fail("cannot copy " + job.input + " to " + job.output + ": error " +
-           std::to_string(error));
+    } else if (!Copy(
+                   NameAsRead(job.input, successor && job.input_in_string_form),
+                   NameAsRead(job.output, successor))) {
       all_done = false;
     }
     Pause(job_ms);
