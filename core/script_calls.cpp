@@ -1,5 +1,6 @@
 #include "core/script_calls.h"
 
+#include <optional>
 #include <vector>
 
 namespace zantor {
@@ -58,7 +59,7 @@ bool ReadsUtf8(std::string_view text, size_t pos) {
   bool in_string = false;
   bool awaiting_argument = false;
   // The innermost call around `at`, and whether `at` is in a string.
-  size_t around = calls.max_size();
+  std::optional<size_t> around;
   bool at_in_string = false;
   auto start_argument = [&](Argument kind) {
     if (!awaiting_argument || open.empty()) return;
@@ -101,8 +102,8 @@ bool ReadsUtf8(std::string_view text, size_t pos) {
       start_argument(Argument::kOther);
     }
   }
-  if (!at_in_string || around == calls.max_size()) return false;
-  return CallReadsUtf8(calls[around]);
+  if (!at_in_string || !around) return false;
+  return CallReadsUtf8(calls[*around]);
 }
 
 }  // namespace zantor
