@@ -7,9 +7,13 @@ namespace zantor {
 namespace {
 
 // A link to a folder is listed as no folder (walking into links could loop
-// for ever), but it is no template either: it opens as a folder.
-bool OpensAsFolder(const std::string& path) {
-  return ListFolder(path + kPathDelim, [](const FolderEntry&) {});
+// for ever), but it is no template either: it opens as a folder. Only an
+// entry that the listing marks as possibly one is tried: a plain file never
+// opens as a folder, and trying every template would cost a failing open
+// each.
+bool OpensAsFolder(const FolderEntry& entry, const std::string& path) {
+  return entry.may_open_as_folder &&
+         ListFolder(path + kPathDelim, [](const FolderEntry&) {});
 }
 
 void Scan(const std::string& folder, const std::string& relative,
@@ -18,7 +22,7 @@ void Scan(const std::string& folder, const std::string& relative,
     if (entry.name == ".." || entry.name == ".") return;
     const std::string full_path = folder + entry.name;
     if (!entry.is_folder) {
-      if (Pos(".job", full_path) > 0 && !OpensAsFolder(full_path)) {
+      if (Pos(".job", full_path) > 0 && !OpensAsFolder(entry, full_path)) {
         catalogue.push_back(relative + entry.name);
       }
       return;

@@ -143,6 +143,7 @@ TEST_F(ScanTemplatesTest, DotJobInTheFolderPathAdmitsEveryFile) {
   EXPECT_EQ(Scanned(dir / "prog.job/job/"), Entries{"readme.txt"});
 }
 
+// A link that leads nowhere opens as no folder, so it stands like a file.
 TEST_F(ScanTemplatesTest, LinksToFoldersAreNeitherFollowedNorListed) {
   MakeFolder("sub");
   MakeFile("a.job");
@@ -152,11 +153,12 @@ TEST_F(ScanTemplatesTest, LinksToFoldersAreNeitherFollowedNorListed) {
     fs::create_directory_symlink("..", dir / "sub/up.job");
     fs::create_directory_symlink("sub", dir / "linked.job");
     fs::create_symlink("a.job", dir / "alias.job");
+    fs::create_symlink("nowhere", dir / "sub/gone.job");
   } catch (const fs::filesystem_error& error) {
     GTEST_SKIP() << "no symbolic links here: " << error.what();
   }
   EXPECT_EQ(Sorted(Scanned(dir.path())),
-            Sorted({"a.job", "alias.job", "sub/x.job"}));
+            Sorted({"a.job", "alias.job", "sub/gone.job", "sub/x.job"}));
 }
 
 TEST_F(ScanTemplatesTest,
