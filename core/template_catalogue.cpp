@@ -17,25 +17,25 @@ bool OpensAsFolder(const FolderEntry& entry, const std::string& path) {
 }
 
 void Scan(const std::string& folder, const std::string& relative,
-          std::vector<std::string>& catalogue) {
+          const std::function<void(const std::string&)>& append) {
   ListFolder(folder, [&](const FolderEntry& entry) {
     if (entry.name == ".." || entry.name == ".") return;
     const std::string full_path = folder + entry.name;
     if (!entry.is_folder) {
       if (Pos(".job", full_path) > 0 && !OpensAsFolder(entry, full_path)) {
-        catalogue.push_back(relative + entry.name);
+        append(relative + entry.name);
       }
       return;
     }
-    Scan(full_path + kPathDelim, relative + entry.name + kPathDelim, catalogue);
+    Scan(full_path + kPathDelim, relative + entry.name + kPathDelim, append);
   });
 }
 
 }  // namespace
 
 void ScanTemplates(const std::string& folder,
-                   std::vector<std::string>& catalogue) {
-  Scan(folder, "", catalogue);
+                   const std::function<void(const std::string&)>& append) {
+  Scan(folder, "", append);
 }
 
 }  // namespace zantor
