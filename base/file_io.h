@@ -89,6 +89,10 @@ struct FolderEntry {
   /// A real folder; a link to a folder is not one, so that a walk over the
   /// tree never follows links into loops.
   bool is_folder = false;
+  /// No real folder, yet the name may open as one: a link (which may lead
+  /// to a folder), or an entry whose type the listing could not tell. False
+  /// for a real folder and for what surely is none (a plain file, a device).
+  bool may_open_as_folder = false;
 };
 
 /// Calls `visit` for every entry of `folder` (hidden ones included, "." and

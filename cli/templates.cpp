@@ -1,7 +1,6 @@
 #include <memory>
 #include <ostream>
 #include <string>
-#include <vector>
 
 #include "base/bregexp.h"
 #include "base/errors.h"
@@ -19,9 +18,10 @@ void AddListTemplates(CLI::App& app, Action& action) {
   AddJobDirOption(*command, *job_dir);
   command->callback([&action, job_dir] {
     action = [job_dir](Io& io) {
-      std::vector<std::string> catalogue;
-      ScanTemplates(JobDirFor(*job_dir), catalogue);
-      for (const std::string& entry : catalogue) io.out << entry << "\n";
+      // Printed as found: a large catalogue need not be held whole.
+      ScanTemplates(JobDirFor(*job_dir), [&io](const std::string& entry) {
+        io.out << entry << "\n";
+      });
       return kExitOk;
     };
   });

@@ -138,9 +138,8 @@ TForm1::TForm1(const AppContext& context, Dialogs& dialogs, Launcher& launcher,
   JobDir = locations.job_dir;
   AppDir = locations.app_dir;
 
-  std::vector<std::string> catalogue;
-  ScanTemplates(JobDir, catalogue);
-  for (const std::string& entry : catalogue) AddCatalogueEntry(entry);
+  ScanTemplates(JobDir,
+                [this](const std::string& entry) { AddCatalogueEntry(entry); });
   cmbTemplate->setCurrentIndex(-1);
 
   AcceptDrops();

@@ -299,16 +299,23 @@ TEST_F(AtomicFileWriterTest, ReadFileBytesKeepsEveryByte) {
 }
 
 #ifndef _WIN32  // POSIX only: folder modes and symbolic links
+// A folder is marked "/", a name that may open as a folder "?".
 TEST_F(AtomicFileWriterTest, ListFolderTellsFoldersFromFilesAndLinks) {
   WriteBytes(dir / "f", "");
   ASSERT_EQ(mkdir((dir / "d").c_str(), 0755), 0);
-  ASSERT_EQ(symlink((dir / "d").c_str(), (dir / "link").c_str()), 0);
+  ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0644), 0);
+  for (const char* target : {"d", "f", "nowhere"}) {
+    const std::string link = dir / (std::string("to_") + target);
+    ASSERT_EQ(symlink(target, link.c_str()), 0);
+  }
   std::vector<std::string> seen;
   ASSERT_TRUE(ListFolder(dir.path(), [&](const FolderEntry& e) {
-    seen.push_back(e.name + (e.is_folder ? "/" : ""));
+    seen.push_back(e.name + (e.is_folder ? "/" : "") +
+                   (e.may_open_as_folder ? "?" : ""));
   }));
   std::sort(seen.begin(), seen.end());
-  EXPECT_EQ(seen, (std::vector<std::string>{"../", "./", "d/", "f", "link"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"../", "./", "d/", "f", "pipe",
+                                            "to_d?", "to_f?", "to_nowhere?"}));
   EXPECT_FALSE(ListFolder(dir / "none/", [](const FolderEntry&) {}));
 }
 #endif

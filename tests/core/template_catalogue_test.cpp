@@ -29,10 +29,10 @@ using Entries = std::vector<std::string>;
 // The catalogue of `folder`, written with "/" for the platform's separator.
 Entries Scanned(const std::string& folder) {
   Entries catalogue;
-  ScanTemplates(folder, catalogue);
-  for (std::string& entry : catalogue) {
+  ScanTemplates(folder, [&](std::string entry) {
     std::replace(entry.begin(), entry.end(), kPathDelim, '/');
-  }
+    catalogue.push_back(entry);
+  });
   return catalogue;
 }
 
@@ -119,7 +119,8 @@ TEST_F(ScanTemplatesTest, EveryEntryLoadsTheFileItStandsFor) {
   MakeFile("old/x.job", "old %openfile1%\r\n");
   const std::string job_dir = dir.path();
   Entries catalogue;
-  ScanTemplates(job_dir, catalogue);
+  ScanTemplates(job_dir,
+                [&](const std::string& entry) { catalogue.push_back(entry); });
   ASSERT_EQ(Sorted(catalogue),
             Sorted({"x.job", std::string("old") + kPathDelim + "x.job"}));
 
@@ -143,6 +144,7 @@ TEST_F(ScanTemplatesTest, DotJobInTheFolderPathAdmitsEveryFile) {
   EXPECT_EQ(Scanned(dir / "prog.job/job/"), Entries{"readme.txt"});
 }
 
+// A link that leads nowhere opens as no folder, so it stands like a file.
 TEST_F(ScanTemplatesTest, LinksToFoldersAreNeitherFollowedNorListed) {
   MakeFolder("sub");
   MakeFile("a.job");
@@ -152,19 +154,17 @@ TEST_F(ScanTemplatesTest, LinksToFoldersAreNeitherFollowedNorListed) {
     fs::create_directory_symlink("..", dir / "sub/up.job");
     fs::create_directory_symlink("sub", dir / "linked.job");
     fs::create_symlink("a.job", dir / "alias.job");
+    fs::create_symlink("nowhere", dir / "sub/gone.job");
   } catch (const fs::filesystem_error& error) {
     GTEST_SKIP() << "no symbolic links here: " << error.what();
   }
   EXPECT_EQ(Sorted(Scanned(dir.path())),
-            Sorted({"a.job", "alias.job", "sub/x.job"}));
+            Sorted({"a.job", "alias.job", "sub/gone.job", "sub/x.job"}));
 }
 
-TEST_F(ScanTemplatesTest,
-       MissingOrEmptyFolderAddsNothingAndKeepsEarlierEntries) {
-  Entries catalogue = {"kept.job"};
-  ScanTemplates(dir / "missing/", catalogue);
-  ScanTemplates(dir.path(), catalogue);
-  EXPECT_EQ(catalogue, Entries{"kept.job"});
+TEST_F(ScanTemplatesTest, MissingOrEmptyFolderGivesNothing) {
+  EXPECT_EQ(Scanned(dir / "missing/"), Entries{});
+  EXPECT_EQ(Scanned(dir.path()), Entries{});
 }
 
 TEST_F(ScanTemplatesTest, UnreadableSubFolderAddsNothingAndTheScanGoesOn) {
