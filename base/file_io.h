@@ -2,9 +2,11 @@
 // Whole-file reading and atomic file replacement.
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -89,6 +91,9 @@ struct FolderEntry {
   /// A real folder; a link to a folder is not one, so that a walk over the
   /// tree never follows links into loops.
   bool is_folder = false;
+  /// Hidden from a normal listing: a name that starts with "." ("." and
+  /// ".." too), and on Windows the hidden attribute.
+  bool hidden = false;
 };
 
 /// Calls `visit` for every entry of `folder` (hidden ones included, "." and
@@ -96,5 +101,22 @@ struct FolderEntry {
 /// visited nothing, when the folder cannot be opened.
 bool ListFolder(const std::string& folder,
                 const std::function<void(const FolderEntry&)>& visit);
+
+/// What tells one folder from another, whatever name it is reached by
+/// (links, a second mount).
+struct FolderId {
+  uint64_t volume = 0;
+  uint64_t index = 0;
+  friend bool operator==(const FolderId&, const FolderId&) = default;
+};
+
+/// The identity of the folder that `path` opens, links followed; nullopt
+/// when `path` opens no folder (a file, nothing, a dangling link).
+std::optional<FolderId> FolderIdentity(const std::string& path);
+
+/// Creates the folder `path` and those of its parents that are missing;
+/// nothing when it is there. A final separator is allowed. Raises
+/// ECreateFolderError naming the first folder that could not be made.
+void CreateFolders(const std::string& path);
 
 }  // namespace zantor
