@@ -12,6 +12,7 @@
 #include "base/text.h"
 #include "cli/commands.h"
 #include "core/command_rules.h"
+#include "core/input_expansion.h"
 #include "core/locations.h"
 #include "platform/os.h"
 
@@ -35,6 +36,15 @@ std::optional<std::string> InputsFromBytes(const std::string& source, Io& io) {
     io.err << error.what() << "\n";
     return std::nullopt;
   }
+}
+
+// The settings file beside the program; empty settings when there is none.
+TStringList SettingsBesideProgram() {
+  const std::string app_dir = LocationsFor(ExecutablePath()).app_dir;
+  if (!std::filesystem::exists(app_dir + std::string(kSettingsFileName))) {
+    return TStringList();
+  }
+  return LoadSettings(app_dir);
 }
 
 }  // namespace
@@ -74,7 +84,9 @@ void AddJobOptions(CLI::App& command, JobOptions& options) {
   command.add_option(
       "--inputs-from", options.inputs_from,
       "read further input paths from FILE, one a line (- for standard input)");
-  command.add_option("inputs", options.arguments, "input files, in job order");
+  command.add_option("inputs", options.arguments,
+                     "input files, in job order; a folder gives the video "
+                     "files under it");
 }
 
 int ReadJobInputs(JobOptions& options, Io& io) {
@@ -91,6 +103,10 @@ int ReadJobInputs(JobOptions& options, Io& io) {
       paths.Append(lines);
     }
   }
+  ExpandedInputs expanded = ExpandInputs(
+      std::move(paths), InputTypes::FromSettings(SettingsBesideProgram()));
+  paths = std::move(expanded.files);
+  for (const std::string& note : expanded.notes) io.err << note << "\n";
   if (const std::optional<std::string_view> failed =
           FailedCheck(options.inputs)) {
     io.err << *failed << "\n";
@@ -114,12 +130,7 @@ int GatherJobInputs(JobOptions& options, Io& io) {
 EncoderText EncoderTextFor(const std::string& code_page) {
   if (code_page == "none") return EncoderText::AsGiven();
   if (!code_page.empty()) return EncoderText::ConvertedTo(std::stoi(code_page));
-  const std::string app_dir = LocationsFor(ExecutablePath()).app_dir;
-  TStringList settings;
-  if (std::filesystem::exists(app_dir + std::string(kSettingsFileName))) {
-    settings = LoadSettings(app_dir);
-  }
-  return EncoderText::For(kBuildHost, settings);
+  return EncoderText::For(kBuildHost, SettingsBesideProgram());
 }
 
 std::string JobDirFor(const std::string& option) {
