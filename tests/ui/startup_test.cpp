@@ -132,7 +132,8 @@ TEST_F(StartupTest, StartsWithTheCatalogueAndNothingChosen) {
   EXPECT_EQ(form.cmbTemplate->currentText(), QString());
   EXPECT_FALSE(form.cmbTemplate->isEditable());
   EXPECT_EQ(form.lstFiles->count(), 0);
-  EXPECT_EQ(form.lstFiles->selectionMode(), QAbstractItemView::SingleSelection);
+  EXPECT_EQ(form.lstFiles->selectionMode(),
+            QAbstractItemView::ExtendedSelection);
   EXPECT_TRUE(form.cbSeq->isChecked());
   EXPECT_TRUE(form.edtCnt->isEnabled());
   EXPECT_FALSE(form.Timer1->isActive());
