@@ -91,6 +91,9 @@ struct FolderEntry {
   /// A real folder; a link to a folder is not one, so that a walk over the
   /// tree never follows links into loops.
   bool is_folder = false;
+  /// A symbolic link (on Windows any reparse point), which may lead to a
+  /// folder.
+  bool is_link = false;
   /// Hidden from a normal listing: a name that starts with "." ("." and
   /// ".." too), and on Windows the hidden attribute.
   bool hidden = false;

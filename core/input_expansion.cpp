@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <unordered_set>
 #include <utility>
 
 #include "base/file_io.h"
@@ -58,6 +59,89 @@ std::string Join(std::string_view folder, std::string_view name) {
   if (!path.empty() && !IsSeparator(path.back())) path += kPathDelim;
   path += name;
   return path;
+}
+
+// How many names of one folder in a row make one listing of that folder
+// cheaper than a look at each name.
+constexpr size_t kNamesWorthAListing = 16;
+
+// The part of `name` up to and including its last separator; empty for a
+// name without one. On Windows ExtractFilePath tells, which knows the
+// double-byte characters (and cuts at a drive's ":" too).
+std::string_view ParentOf(std::string_view name) {
+  if (kPathDelim == '/') {
+    const size_t slash = name.rfind('/');
+    return slash == std::string_view::npos ? std::string_view()
+                                           : name.substr(0, slash + 1);
+  }
+  return name.substr(0, ExtractFilePath(name).size());
+}
+
+// What one listing of a folder tells about the names in it: which of its
+// entries may open as folders (folders and links).
+class FolderishEntries {
+ public:
+  // Lists `parent` (as ParentOf gives it); false when it cannot be listed
+  // or named alone, and nothing may be concluded then.
+  bool List(std::string_view parent) {
+    // "C:" alone names the current folder of a drive, which the listing
+    // would not find.
+    if (!parent.empty() && parent.back() == ':') return false;
+    return ListFolder(std::string(parent), [this](const FolderEntry& entry) {
+      if (entry.name == "." || entry.name == ".." ||
+          (!entry.is_folder && !entry.is_link)) {
+        return;
+      }
+      any_ = true;
+      names_.insert(Lowered(entry.name));
+    });
+  }
+
+  // Whether `leaf`, a name in the listed folder, may open as a folder.
+  bool MayBeFolder(std::string_view leaf) const {
+    if (leaf.empty() || leaf == "." || leaf == "..") return true;
+    if (!any_) return false;
+    // Windows opens a folder by names no listing shows (its short name, a
+    // name with final dots or blanks): any folder there may be it. A POSIX
+    // name is the entry's, in any letter case on a file system that
+    // ignores it.
+    if (kPathDelim != '/') return true;
+    return names_.count(Lowered(leaf)) > 0;
+  }
+
+ private:
+  static std::string Lowered(std::string_view name) {
+    std::string lowered;
+    lowered.reserve(name.size());
+    for (char c : name) lowered += static_cast<char>(Lower(c));
+    return lowered;
+  }
+
+  bool any_ = false;
+  std::unordered_set<std::string> names_;
+};
+
+// Which of `inputs` open as folders. A run of names in one folder is
+// answered from one listing of it wherever the listing proves a name no
+// folder; every other name is looked at by itself.
+std::vector<bool> FoldersAmong(const PackedStrings& inputs) {
+  std::vector<bool> folders(inputs.size(), false);
+  std::string path;
+  size_t k = 0;
+  while (k < inputs.size()) {
+    const std::string_view parent = ParentOf(inputs[k]);
+    size_t end = k + 1;
+    while (end < inputs.size() && ParentOf(inputs[end]) == parent) ++end;
+    FolderishEntries entries;
+    const bool listed = end - k >= kNamesWorthAListing && entries.List(parent);
+    for (; k < end; ++k) {
+      const std::string_view name = inputs[k];
+      if (listed && !entries.MayBeFolder(name.substr(parent.size()))) continue;
+      path.assign(name);
+      folders[k] = FolderIdentity(path).has_value();
+    }
+  }
+  return folders;
 }
 
 // One folder given as an input, walked.
@@ -168,23 +252,18 @@ std::string CannotReadNote(std::string_view folder) {
 
 ExpandedInputs ExpandInputs(PackedStrings inputs, const InputTypes& types) {
   ExpandedInputs expanded;
-  // Most lists name files only, and a long one is kept as it is: one look
-  // at each name, into one reused buffer.
-  std::string path;
-  size_t first_folder = 0;
-  for (; first_folder < inputs.size(); ++first_folder) {
-    path.assign(inputs[first_folder]);
-    if (FolderIdentity(path)) break;
-  }
-  if (first_folder == inputs.size()) {
+  // Most lists name files only, and a long one is kept as it is.
+  const std::vector<bool> folders = FoldersAmong(inputs);
+  if (std::find(folders.begin(), folders.end(), true) == folders.end()) {
     expanded.files = std::move(inputs);
     return expanded;
   }
+  std::string path;
   for (size_t k = 0; k < inputs.size(); ++k) {
     const std::string_view input = inputs[k];
     path.assign(input);
     const std::optional<FolderId> folder =
-        k < first_folder ? std::nullopt : FolderIdentity(path);
+        folders[k] ? FolderIdentity(path) : std::nullopt;
     if (!folder) {
       expanded.files.push_back(input);
       continue;

@@ -214,6 +214,34 @@ TEST_F(ExpandInputsTest, LinksToFoldersAreFollowedAndALoopIsWalkedOnce) {
 #endif
 }
 
+// A long run of names in one folder is answered from one listing of that
+// folder: the folders and links among the names must still be found.
+TEST_F(ExpandInputsTest, FoldersAmongManyNamesOfOneFolderAreFound) {
+  Make({"v/a.avi", "w/c.avi", "f01.avi", "f03.avi"});
+  Names inputs;
+  Names files;
+  for (int k = 0; k < 20; ++k) {
+    const std::string name =
+        "f" + std::to_string(k / 10) + std::to_string(k % 10) + ".avi";
+    inputs.push_back(name);
+    files.push_back(name);
+    if (k == 7) {
+      inputs.push_back("v");
+      files.push_back("v/a.avi");
+    }
+  }
+#ifndef _WIN32
+  Make({"lnk -> w"});
+  inputs.push_back("lnk");
+  files.push_back("lnk/c.avi");
+#endif
+  inputs.push_back("f99.avi");
+  files.push_back("f99.avi");
+  const ExpandedInputs expanded = Expand(inputs);
+  EXPECT_EQ(Files(expanded), files);
+  EXPECT_TRUE(expanded.notes.empty());
+}
+
 TEST_F(ExpandInputsTest, AnUnreadableSubFolderIsSkippedAndNamed) {
 #ifdef _WIN32
   GTEST_SKIP() << "folder rights are no POSIX mode bits here";
