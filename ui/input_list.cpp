@@ -79,8 +79,11 @@ std::vector<std::string> InputList::Add(const std::vector<std::string>& names,
   ClearMarks();
   ExpandedInputs expanded =
       ExpandInputs(PackedStrings(names.begin(), names.end()), types);
-  for (std::string_view name : expanded.files) {
-    list_->addItem(MakeItem(std::string(name)));
+  {
+    const Bulk bulk(bulk_);
+    for (std::string_view name : expanded.files) {
+      list_->addItem(MakeItem(std::string(name)));
+    }
   }
   UpdateCount();
   return std::move(expanded.notes);
@@ -102,13 +105,17 @@ void InputList::RemoveSelected() {
 void InputList::SortByName() {
   // The items leave the list one by one and would take their marks along.
   ClearMarks();
-  std::vector<std::unique_ptr<QListWidgetItem>> items;
-  while (list_->count() > 0) items.emplace_back(list_->takeItem(0));
-  std::stable_sort(items.begin(), items.end(),
-                   [](const auto& a, const auto& b) {
-                     return NaturalLess(Bytes(*a), Bytes(*b));
-                   });
-  for (auto& item : items) list_->addItem(item.release());
+  {
+    const Bulk bulk(bulk_);
+    std::vector<std::unique_ptr<QListWidgetItem>> items;
+    while (list_->count() > 0) items.emplace_back(list_->takeItem(0));
+    std::stable_sort(items.begin(), items.end(),
+                     [](const auto& a, const auto& b) {
+                       return NaturalLess(Bytes(*a), Bytes(*b));
+                     });
+    for (auto& item : items) list_->addItem(item.release());
+  }
+  ListChanged();
 }
 
 std::vector<std::string> InputList::Names() const {
@@ -148,6 +155,7 @@ bool InputList::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void InputList::ListChanged() {
+  if (bulk_) return;
   // The marks belong to the list as a Run found it.
   ClearMarks();
   UpdateCount();

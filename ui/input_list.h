@@ -89,6 +89,15 @@ class InputList : public QObject {
   // Whether any item bears a mark, so that the many changes of a big drop
   // do not each look at every item.
   bool marked_ = false;
+  // While items go in or out one by one, the list is told once at the end.
+  bool bulk_ = false;
+  struct Bulk {
+    explicit Bulk(bool& flag) : flag_(flag) { flag_ = true; }
+    ~Bulk() { flag_ = false; }
+    Bulk(const Bulk&) = delete;
+    Bulk& operator=(const Bulk&) = delete;
+    bool& flag_;
+  };
 };
 
 }  // namespace zantor::ui
