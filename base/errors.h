@@ -26,6 +26,12 @@ class EFCreateError : public Exception {
   EFCreateError(std::string_view path, std::string_view reason);
 };
 
+/// A folder could not be created.
+class ECreateFolderError : public Exception {
+ public:
+  ECreateFolderError(std::string_view path, std::string_view reason);
+};
+
 /// Reading or writing an open file failed part way.
 class EInOutError : public Exception {
  public:

@@ -58,4 +58,24 @@ void WriteFileAtomically(const std::string& destination,
   writer.Commit();
 }
 
+namespace {
+
+bool IsSeparator(char c) { return c == '/' || c == kPathDelim; }
+
+}  // namespace
+
+void CreateFolders(const std::string& path) {
+  std::string folder = path;
+  while (folder.size() > 1 && IsSeparator(folder.back())) folder.pop_back();
+  if (folder.empty() || FolderIdentity(folder)) return;
+  size_t cut = folder.size();
+  while (cut > 0 && !IsSeparator(folder[cut - 1])) --cut;
+  // Up to the root ("/", "C:", a share's name), which is never made here.
+  if (cut > 1) CreateFolders(folder.substr(0, cut - 1));
+  std::string reason;
+  if (!MakeFolder(folder, reason) && !FolderIdentity(folder)) {
+    throw ECreateFolderError(folder, reason);
+  }
+}
+
 }  // namespace zantor

@@ -2,9 +2,11 @@
 // Whole-file reading and atomic file replacement.
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -93,6 +95,12 @@ struct FolderEntry {
   /// to a folder), or an entry whose type the listing could not tell. False
   /// for a real folder and for what surely is none (a plain file, a device).
   bool may_open_as_folder = false;
+  /// A symbolic link (on Windows any reparse point), which may lead to a
+  /// folder.
+  bool is_link = false;
+  /// Hidden from a normal listing: a name that starts with "." ("." and
+  /// ".." too), and on Windows the hidden attribute.
+  bool hidden = false;
 };
 
 /// Calls `visit` for every entry of `folder` (hidden ones included, "." and
@@ -100,5 +108,22 @@ struct FolderEntry {
 /// visited nothing, when the folder cannot be opened.
 bool ListFolder(const std::string& folder,
                 const std::function<void(const FolderEntry&)>& visit);
+
+/// What tells one folder from another, whatever name it is reached by
+/// (links, a second mount).
+struct FolderId {
+  uint64_t volume = 0;
+  uint64_t index = 0;
+  friend bool operator==(const FolderId&, const FolderId&) = default;
+};
+
+/// The identity of the folder that `path` opens, links followed; nullopt
+/// when `path` opens no folder (a file, nothing, a dangling link).
+std::optional<FolderId> FolderIdentity(const std::string& path);
+
+/// Creates the folder `path` and those of its parents that are missing;
+/// nothing when it is there. A final separator is allowed. Raises
+/// ECreateFolderError naming the first folder that could not be made.
+void CreateFolders(const std::string& path);
 
 }  // namespace zantor

@@ -58,7 +58,10 @@ void AddJobOptions(CLI::App& command, JobOptions& options);
 /// Adds --jobdir, the template folder, to `command`.
 void AddJobDirOption(CLI::App& command, std::string& job_dir);
 
-/// Appends the paths of --inputs-from to the inputs and makes the window's
+/// Appends the paths of --inputs-from to the inputs, replaces each folder
+/// among them by the video files under it (ExpandInputs, with the setting
+/// inputtypes of the settings file beside the program; its notes go to
+/// `io.err`) and makes the window's
 /// checks, the output names compared as EncoderTextFor(`options`)
 /// writes them. Returns kExitOk with `options.inputs` complete; kExitUsage
 /// after writing the failed check's text to `io.err`; kExitFailed after
@@ -67,7 +70,8 @@ void AddJobDirOption(CLI::App& command, std::string& job_dir);
 int GatherJobInputs(JobOptions& options, Io& io);
 
 /// GatherJobInputs without ConflictCheck: the paths of --inputs-from
-/// appended and FailedCheck made, with the same returns.
+/// appended, the folders expanded and FailedCheck made, with the same
+/// returns.
 int ReadJobInputs(JobOptions& options, Io& io);
 
 /// The form of the job list's values for `options`: --code-page "none"

@@ -12,6 +12,7 @@
 #include "base/text.h"
 #include "cli/commands.h"
 #include "core/command_rules.h"
+#include "core/input_expansion.h"
 #include "core/locations.h"
 #include "platform/os.h"
 
@@ -35,6 +36,15 @@ std::optional<std::string> InputsFromBytes(const std::string& source, Io& io) {
     io.err << error.what() << "\n";
     return std::nullopt;
   }
+}
+
+// The settings file beside the program; empty settings when there is none.
+TStringList SettingsBesideProgram() {
+  const std::string app_dir = LocationsFor(ExecutablePath()).app_dir;
+  if (!std::filesystem::exists(app_dir + std::string(kSettingsFileName))) {
+    return TStringList();
+  }
+  return LoadSettings(app_dir);
 }
 
 }  // namespace
@@ -74,7 +84,9 @@ void AddJobOptions(CLI::App& command, JobOptions& options) {
   command.add_option(
       "--inputs-from", options.inputs_from,
       "read further input paths from FILE, one a line (- for standard input)");
-  command.add_option("inputs", options.arguments, "input files, in job order");
+  command.add_option("inputs", options.arguments,
+                     "input files, in job order; a folder gives the video "
+                     "files under it");
 }
 
 int ReadJobInputs(JobOptions& options, Io& io) {
@@ -91,6 +103,10 @@ int ReadJobInputs(JobOptions& options, Io& io) {
       paths.Append(lines);
     }
   }
+  ExpandedInputs expanded = ExpandInputs(
+      std::move(paths), InputTypes::FromSettings(SettingsBesideProgram()));
+  paths = std::move(expanded.files);
+  for (const std::string& note : expanded.notes) io.err << note << "\n";
   if (const std::optional<std::string_view> failed =
           FailedCheck(options.inputs)) {
     io.err << *failed << "\n";
@@ -114,13 +130,10 @@ int GatherJobInputs(JobOptions& options, Io& io) {
 EncoderText EncoderTextFor(const JobOptions& options) {
   // The settings beside the program, read only when an option leaves
   // something to them.
-  TStringList settings;
-  if (options.script_text.empty() || options.code_page.empty()) {
-    const std::string app_dir = LocationsFor(ExecutablePath()).app_dir;
-    if (std::filesystem::exists(app_dir + std::string(kSettingsFileName))) {
-      settings = LoadSettings(app_dir);
-    }
-  }
+  const TStringList settings =
+      options.script_text.empty() || options.code_page.empty()
+          ? SettingsBesideProgram()
+          : TStringList();
   const ScriptText script_text = options.script_text.empty()
                                      ? ScriptTextFor(settings)
                                      : ParseScriptText(options.script_text);

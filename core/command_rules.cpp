@@ -5,10 +5,12 @@
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/large_block.h"
 #include "base/packed_strings.h"
+#include "base/wine_paths.h"
 #include "core/file_name_key.h"
 
 namespace zantor {
@@ -150,9 +152,11 @@ std::string StartRun(const JobListInputs& inputs, const Locations& locations,
   const std::string work_file = WorkFilePath(locations.app_dir);
   WriteJobList(work_file, locations.job_dir, inputs,
                EncoderText::For(host, settings), regexp);
+  RunRecord record = RecordRun(inputs, start);
+  CreateOutputFolders(inputs, record, host, WinePrefix());
   std::string command_line = EncoderCommandLine(
       settings.Values(kVdmDirKey), work_file, host, EncoderProgram(settings));
-  run.Start(command_line, RecordRun(inputs, start), EncoderTitleWord(settings));
+  run.Start(command_line, std::move(record), EncoderTitleWord(settings));
   return command_line;
 }
 

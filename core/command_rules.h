@@ -80,9 +80,11 @@ std::string WorkFilePath(std::string_view app_dir);
 /// starts the encoder (EncoderProgram in the folder of the setting vdmdir)
 /// on it through `run`, with the command line for `host`, the title word
 /// EncoderTitleWord and the record of the Run (RecordRun, started now); a
-/// run during a watch joins it. Returns the command line as started. Raises
-/// what MakeJobList raises, before anything is started; EStartError when
-/// the encoder cannot be started, the work file written.
+/// run during a watch joins it. Before the start, the folders of outputs
+/// beside their inputs are made (CreateOutputFolders, under Wine through
+/// the prefix WinePrefix names). Returns the command line as started.
+/// Raises what MakeJobList raises, before anything is started;
+/// ECreateFolderError or EStartError, the work file written.
 std::string StartRun(const JobListInputs& inputs, const Locations& locations,
                      const TStringList& settings, EncoderHost host,
                      TBRegExp& regexp, BatchRun& run);

@@ -102,9 +102,30 @@ class ScriptForm {
 
 }  // namespace
 
+std::string InputFolder(std::string_view input, const CodePage& code_page) {
+  std::string folder = ExtractFilePath(input, code_page);
+  // The final byte is the separator that ExtractFilePath cut at, never the
+  // second byte of a double-byte character.
+  if (folder.size() > 1 && (folder.back() == '\\' || folder.back() == '/')) {
+    folder.pop_back();
+  }
+  return folder;
+}
+
+bool OutputBesideInput(const JobListInputs& inputs) {
+  return inputs.output_dir.find(kInputDir) != std::string::npos;
+}
+
 std::string OutputName(const JobListInputs& inputs, std::string_view input,
                        int64_t number, const CodePage& code_page) {
   std::string name = inputs.output_dir;
+  if (OutputBesideInput(inputs)) {
+    const std::string folder = InputFolder(input, code_page);
+    for (size_t at = name.find(kInputDir); at != std::string::npos;
+         at = name.find(kInputDir, at + folder.size())) {
+      name.replace(at, kInputDir.size(), folder);
+    }
+  }
   name += '\\';
   name += inputs.prefix;
   name += inputs.sequence ? IntToStr(number) + ".avi"

@@ -20,6 +20,9 @@
 
 namespace zantor {
 
+/// In the output folder, stands for the folder of each job's input.
+inline constexpr std::string_view kInputDir = "%inputdir%";
+
 /// What the user chose: the six inputs of a job list.
 struct JobListInputs {
   /// The template's catalogue entry, a name relative to the job folder.
@@ -31,7 +34,8 @@ struct JobListInputs {
   /// Numbered output names (prefix, job number, ".avi") when true; the
   /// input's file name after the prefix when false.
   bool sequence = true;
-  /// The output folder, as typed; "\" and the name follow it.
+  /// The output folder, as typed; "\" and the name follow it. It may hold
+  /// kInputDir.
   std::string output_dir;
   std::string prefix;
 };
@@ -39,11 +43,22 @@ struct JobListInputs {
 /// The output name (the value of %savefile1%) of job number `number`, whose
 /// input is `input`: the output folder, "\", the prefix, then `number` and
 /// ".avi" with numbered names, else the input's file name (ExtractFileName,
-/// its double-byte characters told by `code_page`). Takes the values as
-/// they stand; MakeJobList refuses the ones that cannot stand in a list.
+/// its double-byte characters told by `code_page`). Every kInputDir in the
+/// output folder stands for InputFolder(`input`). Takes the values as they
+/// stand; MakeJobList refuses the ones that cannot stand in a list.
 std::string OutputName(const JobListInputs& inputs, std::string_view input,
                        int64_t number,
                        const CodePage& code_page = CodePage::System());
+
+/// The folder of `input` without its final separator: ExtractFilePath less
+/// a final "\" or "/" (a root's one stays: "/" for "/a.avi", "C:" for
+/// "C:\a.avi"); empty for a name without a folder.
+std::string InputFolder(std::string_view input,
+                        const CodePage& code_page = CodePage::System());
+
+/// Whether the outputs of `inputs` go into folders made from their inputs'
+/// (the output folder holds kInputDir).
+bool OutputBesideInput(const JobListInputs& inputs);
 
 class EncoderText;
 

@@ -1,5 +1,6 @@
 #include "core/run_result.h"
 
+#include "base/file_io.h"
 #include "base/file_status.h"
 #include "base/text.h"
 #include "base/wine_paths.h"
@@ -25,6 +26,25 @@ std::optional<std::string> OutputFile(std::string_view output_name,
                                       const std::string& wine_prefix) {
   if (host == EncoderHost::kWindows) return std::string(output_name);
   return WinePosixPath(output_name, wine_prefix);
+}
+
+void CreateOutputFolders(const JobListInputs& inputs, const RunRecord& run,
+                         EncoderHost host, const std::string& wine_prefix) {
+  if (!OutputBesideInput(inputs)) return;
+  std::string made;
+  for (const RunJob& job : run.jobs) {
+    const std::optional<std::string> file =
+        OutputFile(job.output_name, host, wine_prefix);
+    if (!file) continue;
+    // Under Wine the file is a POSIX path, where only "/" separates.
+    const std::string folder = host == EncoderHost::kWindows
+                                   ? ExtractFilePath(*file)
+                                   : file->substr(0, file->rfind('/') + 1);
+    // Jobs of one folder follow one another.
+    if (folder.empty() || folder == made) continue;
+    CreateFolders(folder);
+    made = folder;
+  }
 }
 
 std::vector<JobOutcome> CheckOutputs(const RunRecord& run, EncoderHost host,

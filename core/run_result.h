@@ -56,6 +56,14 @@ std::optional<std::string> OutputFile(std::string_view output_name,
                                       EncoderHost host,
                                       const std::string& wine_prefix);
 
+/// Creates the folders that the outputs of `run` go into, with their
+/// missing parents, where the output folder of `inputs` holds kInputDir
+/// (the encoder makes no folder); nothing otherwise. The files are those
+/// OutputFile names; an output on a drive that `wine_prefix` does not map
+/// is left to the encoder. Raises ECreateFolderError naming the folder.
+void CreateOutputFolders(const JobListInputs& inputs, const RunRecord& run,
+                         EncoderHost host, const std::string& wine_prefix);
+
 /// The outcome of one job.
 struct JobOutcome {
   RunJob job;

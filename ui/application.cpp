@@ -1,5 +1,8 @@
 #include "ui/application.h"
 
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
 #include <QScreen>
 #include <QStyle>
 #include <exception>
@@ -33,6 +36,26 @@ bool Application::notify(QObject* receiver, QEvent* event) {
     }
     return false;
   }
+}
+
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
+  std::vector<std::string> names;
+  const QByteArray folder =
+      QFile::encodeName(QDir::toNativeSeparators(QDir::currentPath()));
+  for (int i = 1; i < argc; ++i) {
+    const QByteArray name(argv[i]);
+    if (name.isEmpty()) continue;
+    if (QDir::isAbsolutePath(QFile::decodeName(name))) {
+      names.push_back(name.toStdString());
+      continue;
+    }
+    QByteArray full = folder;
+    if (!full.endsWith('/') && !full.endsWith('\\')) {
+      full += QDir::separator().toLatin1();
+    }
+    names.push_back((full + name).toStdString());
+  }
+  return names;
 }
 
 int RunMainWindow(const AppContext& context, Dialogs& dialogs,

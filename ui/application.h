@@ -4,6 +4,8 @@
 // the message loop.
 
 #include <QApplication>
+#include <string>
+#include <vector>
 
 #include "platform/os.h"
 #include "ui/dialogs.h"
@@ -26,6 +28,11 @@ class Application : public QApplication {
  private:
   Dialogs& dialogs_;
 };
+
+/// The names after the program's own in `argv` (what is left once Qt took
+/// its own options), as bytes; a relative name is made full against the
+/// working folder, as a drop names files by their full paths.
+std::vector<std::string> ProgramArguments(int argc, char** argv);
 
 /// Builds the main window for `context`, shows it centred on the screen
 /// and runs the message loop until the window is closed. A failure while

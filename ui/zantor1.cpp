@@ -31,10 +31,13 @@
 #include "base/text.h"
 #include "base/wine_paths.h"
 #include "core/command_rules.h"
+#include "core/input_expansion.h"
 #include "core/job_list.h"
 #include "core/locations.h"
 #include "core/template_catalogue.h"
 #include "core/template_import.h"
+#include "ui/input_list.h"
+#include "ui/remembered_values.h"
 #include "ui/window_font.h"
 
 namespace zantor::ui {
@@ -44,10 +47,6 @@ namespace {
 // for 96 dots per inch; Qt scales it on denser screens.
 constexpr int kClientWidth = 225;
 constexpr int kClientHeight = 308;
-
-// Each list item keeps the name's raw bytes beside its text, so a name that
-// does not survive the way through QString still reaches the job list whole.
-constexpr int kBytesRole = Qt::UserRole;
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text,
                   int left, int top) {
@@ -124,6 +123,9 @@ TForm1::TForm1(const AppContext& context, Dialogs& dialogs, Launcher& launcher,
       sound_player_(sound_player),
       batch_run_(launcher, window_titles) {
   CreateControls();
+  remembered_values_ =
+      new RememberedValues(cmbTemplate, edtOutputdir, edtPrefix, cbSeq, edtCnt,
+                           context.user_settings_file, this);
   CreateMenu();
   // Its size is known from here on, so it can be centred before it shows.
   adjustSize();
@@ -143,6 +145,8 @@ TForm1::TForm1(const AppContext& context, Dialogs& dialogs, Launcher& launcher,
   cmbTemplate->setCurrentIndex(-1);
 
   AcceptDrops();
+  remembered_values_->Restore();
+  if (!context.inputs.empty()) AddInputs(context.inputs);
 }
 
 TForm1::~TForm1() = default;
@@ -171,10 +175,8 @@ void TForm1::CreateControls() {
   cmbTemplate->setEditable(false);
 
   lstFiles = Place(new QListWidget(client), "lstFiles", 0, 24, 225, 169);
-  lstFiles->setSelectionMode(QAbstractItemView::SingleSelection);
-  lstFiles->setSortingEnabled(false);
-
   lblCnt = MakeLabel(client, "lblCnt", QStringLiteral("0 file(s)"), 2, 198);
+  input_list_ = new InputList(lstFiles, lblCnt, this);
   Label3 = MakeLabel(client, "Label3", QStringLiteral("output dir"), 0, 216);
   edtOutputdir = Place(new QLineEdit(client), "edtOutputdir", 55, 212, 162, 20);
   Label4 = MakeLabel(client, "Label4", QStringLiteral("prefix"), 16, 240);
@@ -310,25 +312,31 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TForm1::WMDropFiles(const QList<QUrl>& urls) {
-  // The marks belong to the list as a Run found it.
-  ClearMarks();
   // Names are kept whole: one cut to a length limit would name a file that
   // does not exist.
+  std::vector<std::string> names;
   for (const QUrl& url : urls) {
-    const std::optional<std::string> name = DroppedName(url);
-    if (!name) continue;
-    const QByteArray bytes = ToBytes(*name);
-    auto* item = new QListWidgetItem(QFile::decodeName(bytes));
-    item->setData(kBytesRole, bytes);
-    lstFiles->addItem(item);
+    if (std::optional<std::string> name = DroppedName(url)) {
+      names.push_back(std::move(*name));
+    }
   }
-  UpdateCount();
+  AddInputs(names);
+}
+
+void TForm1::AddInputs(const std::vector<std::string>& names) {
+  const std::vector<std::string> notes =
+      input_list_->Add(names, InputTypes::FromSettings(Settings));
+  if (notes.empty()) return;
+  QStringList texts;
+  for (const std::string& note : notes) {
+    texts << QFile::decodeName(ToBytes(note));
+  }
+  SetStatusText(texts.join(QStringLiteral("; ")));
 }
 
 void TForm1::btnClearClick() {
-  lstFiles->clear();
+  input_list_->Clear();
   SetStatusText(QString());
-  UpdateCount();
 }
 
 void TForm1::cbSeqClick() { edtCnt->setEnabled(cbSeq->isChecked()); }
@@ -409,13 +417,7 @@ JobListInputs TForm1::CurrentInputs() const {
 }
 
 std::vector<std::string> TForm1::InputNames() const {
-  std::vector<std::string> names;
-  names.reserve(static_cast<size_t>(lstFiles->count()));
-  for (int i = 0; i < lstFiles->count(); ++i) {
-    names.push_back(
-        FromBytes(lstFiles->item(i)->data(kBytesRole).toByteArray()));
-  }
-  return names;
+  return input_list_->Names();
 }
 
 void TForm1::SetStatusText(const QString& text) {
@@ -427,7 +429,7 @@ void TForm1::SetStatusText(const QString& text) {
 }
 
 void TForm1::ShowOutcomes(const std::vector<RunRecord>& runs) {
-  ClearMarks();
+  input_list_->ClearMarks();
   const std::vector<std::string> names = InputNames();
   // Per item: a tool-tip line for each of its outputs, and whether all
   // were made (a second Run on the same list gives an item two outputs).
@@ -452,25 +454,12 @@ void TForm1::ShowOutcomes(const std::vector<RunRecord>& runs) {
   }
   for (size_t k = 0; k < names.size(); ++k) {
     if (tips[k].isEmpty()) continue;
-    QListWidgetItem* item = lstFiles->item(static_cast<int>(k));
-    item->setIcon(style()->standardIcon(all_made[k]
-                                            ? QStyle::SP_DialogApplyButton
-                                            : QStyle::SP_MessageBoxWarning));
-    item->setToolTip(tips[k].join(QLatin1Char('\n')));
+    input_list_->Mark(
+        static_cast<int>(k),
+        style()->standardIcon(all_made[k] ? QStyle::SP_DialogApplyButton
+                                          : QStyle::SP_MessageBoxWarning),
+        tips[k].join(QLatin1Char('\n')));
   }
-}
-
-void TForm1::ClearMarks() {
-  for (int i = 0; i < lstFiles->count(); ++i) {
-    lstFiles->item(i)->setIcon(QIcon());
-    lstFiles->item(i)->setToolTip(QString());
-  }
-}
-
-void TForm1::UpdateCount() {
-  lblCnt->setText(QString::number(lstFiles->count()) +
-                  QStringLiteral(" file(s)"));
-  lblCnt->adjustSize();
 }
 
 void TForm1::AddCatalogueEntry(const std::string& entry) {

@@ -43,11 +43,21 @@ class QTimer;
 
 namespace zantor::ui {
 
+class InputList;
+class RememberedValues;
+
 /// Where the program runs: everything else (the program folder, the
 /// template folder, the settings) is derived from the executable's path.
 struct AppContext {
   /// The full path of the executable file.
   std::string executable_path;
+  /// The names the program was started with (bytes in the system's code
+  /// page, full paths), which the input list takes as if they were
+  /// dropped.
+  std::vector<std::string> inputs = {};
+  /// The file that keeps the user's values between starts (an INI file);
+  /// empty for the user's own place (RememberedValues).
+  QString user_settings_file = {};
 };
 
 /// What a file dialog of the window keeps from one use to the next.
@@ -62,9 +72,11 @@ class TForm1 : public QMainWindow {
  public:
   /// Builds the window: the controls, then the substitution object, the
   /// settings from "zantor.ini" in the executable's folder, the template
-  /// folder, the program folder, the template list, and last the drop
-  /// target. Raises EFOpenError naming the settings file's full path when
-  /// it is missing or unreadable; nothing after that step has run then.
+  /// folder, the program folder, the template list, the drop target, the
+  /// values the user kept from the last start, and last the inputs of
+  /// `context`. Raises EFOpenError naming the settings file's full path
+  /// when it is missing or unreadable; nothing after that step has run
+  /// then.
   TForm1(const AppContext& context, Dialogs& dialogs, Launcher& launcher,
          WindowTitles& window_titles, SoundPlayer& sound_player,
          QWidget* parent = nullptr);
@@ -105,8 +117,12 @@ class TForm1 : public QMainWindow {
   void addjobtemplate1Click();
   void cbSeqClick();
   /// Appends the local files among `urls` to the input list, in their
-  /// order, and rewrites the counter (also when none was a local file).
+  /// order, a folder as the video files under it (AddInputs).
   void WMDropFiles(const QList<QUrl>& urls);
+  /// Appends `names` to the input list as a drop does, and rewrites the
+  /// counter (also when none was added); what the folders among them gave
+  /// nothing or could not be read for is named in the status line.
+  void AddInputs(const std::vector<std::string>& names);
 
   /// True when a template is selected, an output folder is given, the
   /// input list is not empty and no job writes over another job's output
@@ -140,13 +156,11 @@ class TForm1 : public QMainWindow {
   void RunHandler(Handler&& handler) noexcept;
 
   void SetStatusText(const QString& text);
-  void UpdateCount();
   /// Marks each item of the input list with the outcome of its job in
   /// `runs` (an icon, and the output name with "made" or "missing" as tool
   /// tip), for the runs whose inputs the list still holds as it held them;
   /// first takes every earlier mark away.
   void ShowOutcomes(const std::vector<RunRecord>& runs);
-  void ClearMarks();
   void AddCatalogueEntry(const std::string& entry);
   std::string SelectedTemplate() const;
   /// The six inputs of a job list as the controls hold them now.
@@ -154,6 +168,10 @@ class TForm1 : public QMainWindow {
 
   Dialogs& dialogs_;
   SoundPlayer& sound_player_;
+  // The behaviour of lstFiles and lblCnt, and the values kept between
+  // starts; children of the window.
+  InputList* input_list_ = nullptr;
+  RememberedValues* remembered_values_ = nullptr;
   // One watch for every Run: a Run during a watch joins it.
   BatchRun batch_run_;
 

@@ -109,6 +109,11 @@ TEST_F(MakeJobsCliTest, ChecksAndFailuresAndTheirStatuses) {
         "e:/o/EP2.avi"},
        2,
        "output would replace input: E:\\o\\ep2.avi\n"},
+      {"an output beside its input over that input",
+       {"-t", "t.job", "-d", "%inputdir%", "--names", "input", "-o",
+        dir / "x.jobs", "D:\\cap\\a.mpg"},
+       2,
+       "output would replace input: D:\\cap\\a.mpg\n"},
       {"unknown naming",
        {"-t", "t.job", "-d", "E:\\o", "--names", "x", "-o", dir / "x.jobs",
         "a"},
@@ -142,6 +147,79 @@ TEST_F(MakeJobsCliTest, ChecksAndFailuresAndTheirStatuses) {
         << c.what << ": " << result.err;
     EXPECT_FALSE(Exists(dir / "x.jobs")) << c.what;
   }
+}
+
+// The "in=" lines of a job list made with two_lines.job: the input and the
+// output of each job.
+std::vector<std::string> InLines(const std::string& list) {
+  std::vector<std::string> lines;
+  for (size_t at = list.find("\nin="); at != std::string::npos;
+       at = list.find("\nin=", at + 1)) {
+    lines.push_back(list.substr(at + 1, list.find(" #", at) - at - 1));
+  }
+  return lines;
+}
+
+TEST_F(MakeJobsCliTest, AFolderAmongTheInputsGivesTheVideoFilesUnderIt) {
+  namespace fs = std::filesystem;
+  const std::string v = dir / "v";
+  const std::string sep(1, kPathDelim);
+  for (const char* name : {"v/ep10.avi", "v/ep2.avi", "v/notes.txt",
+                           "v/sub/x.MKV", "v/.hidden.avi"}) {
+    fs::create_directories(fs::path(dir / name).parent_path());
+    WriteBytes(dir / name, "x");
+  }
+  fs::create_directories(dir / "empty");
+  WriteBytes(dir / "list.txt", v + "\n");
+  ProgramResult result = Run({"-t", "t.job", "-d", "E:\\out", "-o",
+                              dir / "x.jobs", "--inputs-from", dir / "list.txt",
+                              "--", dir / "a.mpg", dir / "empty"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "no video files in " + (dir / "empty") + "\n");
+  EXPECT_EQ(InLines(ReadBytes(dir / "x.jobs")),
+            (std::vector<std::string>{
+                "in=" + (dir / "a.mpg") + " out=E:\\out\\1.avi",
+                "in=" + v + sep + "ep2.avi out=E:\\out\\2.avi",
+                "in=" + v + sep + "ep10.avi out=E:\\out\\3.avi",
+                "in=" + v + sep + "sub" + sep + "x.MKV out=E:\\out\\4.avi"}));
+
+  // The setting inputtypes of the settings file beside the program chooses
+  // the files.
+  const std::string program =
+      dir / ("app/" + fs::path(ZANTOR_CLI).filename().string());
+  fs::create_directories(dir / "app");
+  fs::copy_file(ZANTOR_CLI, program);
+  WriteBytes(dir / "app/zantor.ini", "inputtypes=TXT\r\n");
+  ProgramResult own_types =
+      RunProgram(program, {"make-jobs", "--jobdir", dir / "job", "-t", "t.job",
+                           "-d", "E:\\out", "-o", dir / "y.jobs", v});
+  ASSERT_EQ(own_types.status, 0) << own_types.err;
+  EXPECT_EQ(InLines(ReadBytes(dir / "y.jobs")),
+            std::vector<std::string>{"in=" + v + sep +
+                                     "notes.txt out=E:\\out\\1.avi"});
+}
+
+TEST_F(MakeJobsCliTest, InputDirPutsEachOutputInItsInputsFolder) {
+  ProgramResult numbered = Run({"-t", "t.job", "-d", "%inputdir%\\enc", "-p",
+                                "ep", "-o", dir / "n.jobs", "D:\\cap\\a.mpg",
+                                "E:\\b\\c.mpg", "/m/d.avi", "C:\\e.avi"});
+  ASSERT_EQ(numbered.status, 0) << numbered.err;
+  EXPECT_EQ(
+      InLines(ReadBytes(dir / "n.jobs")),
+      (std::vector<std::string>{"in=D:\\cap\\a.mpg out=D:\\cap\\enc\\ep1.avi",
+                                "in=E:\\b\\c.mpg out=E:\\b\\enc\\ep2.avi",
+                                "in=/m/d.avi out=/m\\enc\\ep3.avi",
+                                "in=C:\\e.avi out=C:\\enc\\ep4.avi"}));
+
+  // The same file name in two folders: two outputs, each beside its input.
+  ProgramResult named =
+      Run({"-t", "t.job", "-d", "%inputdir%\\enc", "--names", "input", "-o",
+           dir / "i.jobs", "D:\\1\\a.mpg", "D:\\2\\a.mpg"});
+  ASSERT_EQ(named.status, 0) << named.err;
+  EXPECT_EQ(
+      InLines(ReadBytes(dir / "i.jobs")),
+      (std::vector<std::string>{"in=D:\\1\\a.mpg out=D:\\1\\enc\\a.mpg",
+                                "in=D:\\2\\a.mpg out=D:\\2\\enc\\a.mpg"}));
 }
 
 // run makes the same checks before it writes the work file or starts

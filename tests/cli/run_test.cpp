@@ -249,6 +249,24 @@ TEST_F(RunCliTest, TakesTheTemplateFromTheJobFolderGiven) {
   EXPECT_EQ(ReadBytes(dir / "out/u1.avi"), "first input");
 }
 
+// Outputs beside their inputs: the folders under %inputdir% are made before
+// the encoder starts, which makes none.
+TEST_F(RunCliTest, AFolderOfInputsPutsEachOutputBesideItsInput) {
+  namespace fs = std::filesystem;
+  fs::create_directories(dir / "season/two");
+  fs::rename(dir / "a.mpg", dir / "season/ep1.mpg");
+  fs::rename(dir / "b.mpg", dir / "season/two/ep2.mpg");
+  ProgramResult result = Run(
+      {"-t", "t.job", "-d", "%inputdir%\\encoded", "-p", "x", dir / "season"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(ReadBytes(dir / "season/encoded/x1.avi"), "first input");
+  EXPECT_EQ(ReadBytes(dir / "season/two/encoded/x2.avi"), "second input");
+  const std::vector<std::string> lines = Lines(result.out);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[lines.size() - 3],
+            "1\tmade\t" + (dir / "season\\encoded\\x1.avi") + "\t11");
+}
+
 TEST_F(RunCliTest, AnEncoderThatCannotBeStartedFailsWithTheReason) {
   WriteSettings(dir / "nowhere");
   ProgramResult result = Run({"-t", "t.job", "-d", dir / "out", dir / "a.mpg"});

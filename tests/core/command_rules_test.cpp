@@ -27,6 +27,7 @@ using testing::Exists;
 using testing::FakeLauncher;
 using testing::FakeWindowTitles;
 using testing::Fixture;
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using testing::ReadBytes;
 using testing::WriteBytes;
@@ -149,6 +150,40 @@ TEST_F(StartRunTest, AnEncoderThatCannotBeStartedRaisesAfterTheWorkFile) {
   launcher.start_failure = "not found";
   EXPECT_THROW(Start(), EStartError);
   EXPECT_EQ(ReadBytes(work_file), ReadBytes(Fixture("job_list/numbered.jobs")));
+  EXPECT_FALSE(run.EncoderBusy());
+}
+
+TEST_F(StartRunTest, FoldersBesideTheInputsAreMadeBeforeTheEncoderStarts) {
+  const std::string one = dir / "in one";
+  const std::string two = dir / "in two";
+  std::filesystem::create_directories(one);
+  std::filesystem::create_directories(two);
+  inputs.input_paths = {one + "/a.mpg", two + "/b.mpg", one + "/c.mpg"};
+  inputs.output_dir = "%inputdir%\\enc\\deeper";
+  Start(kBuildHost);
+  EXPECT_TRUE(std::filesystem::is_directory(one + "/enc/deeper"));
+  EXPECT_TRUE(std::filesystem::is_directory(two + "/enc/deeper"));
+  EXPECT_EQ(launcher.started.size(), 1u);
+
+  // Without %inputdir% no folder is made: the output folder is the user's.
+  inputs.output_dir = dir / "out";
+  Start(kBuildHost);
+  EXPECT_FALSE(Exists(dir / "out"));
+}
+
+TEST_F(StartRunTest, AFolderThatCannotBeMadeIsNamedAndNothingStarts) {
+  std::filesystem::create_directories(dir / "in");
+  WriteBytes(dir / "in/enc", "a file where the folder would be");
+  inputs.input_paths = {dir / "in/a.mpg"};
+  inputs.output_dir = "%inputdir%\\enc";
+  try {
+    Start(kBuildHost);
+    ADD_FAILURE() << "no failure";
+  } catch (const ECreateFolderError& error) {
+    EXPECT_THAT(error.what(), HasSubstr("Cannot create folder \""));
+    EXPECT_THAT(error.what(), HasSubstr("enc\""));
+  }
+  EXPECT_THAT(launcher.started, IsEmpty());
   EXPECT_FALSE(run.EncoderBusy());
 }
 

@@ -144,6 +144,43 @@ TEST_F(JobListTest, ShiftJisPathsWhoseSecondByteIsABackslash) {
                 "// $done\r\n");
 }
 
+TEST_F(JobListTest, InputDirPutsEachOutputInItsInputsFolder) {
+  const std::string hyo = "\x95\x5C";  // "表", its second byte a backslash
+  struct Case {
+    const char* what;
+    std::string folder;
+    std::string input;
+    bool sequence;
+    std::string output;
+  };
+  const Case cases[] = {
+      {"beside the input", "%inputdir%", "D:\\cap\\a.mpg", true,
+       "D:\\cap\\ep1.avi"},
+      {"a sub-folder there", "%inputdir%\\enc", "D:\\cap\\a.mpg", false,
+       "D:\\cap\\enc\\epa.mpg"},
+      {"twice, and text around it", "X%inputdir%-%inputdir%", "D:\\c\\a.mpg",
+       true, "XD:\\c-D:\\c\\ep1.avi"},
+      {"a POSIX input", "%inputdir%\\enc", "/home/me/v/a.mpg", true,
+       "/home/me/v\\enc\\ep1.avi"},
+      {"an input in a drive's root", "%inputdir%", "C:\\a.mpg", true,
+       "C:\\ep1.avi"},
+      {"an input in the POSIX root", "%inputdir%", "/a.mpg", true,
+       "/\\ep1.avi"},
+      {"an input without a folder", "%inputdir%", "a.mpg", true, "\\ep1.avi"},
+      {"a folder ending in a double-byte character", "%inputdir%",
+       "D:\\" + hyo + "\\a.mpg", true, "D:\\" + hyo + "\\ep1.avi"},
+      {"letter case counts", "%INPUTDIR%", "D:\\cap\\a.mpg", true,
+       "%INPUTDIR%\\ep1.avi"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const JobListInputs inputs = Inputs({c.input}, "1", c.sequence, c.folder);
+    EXPECT_EQ(OutputName(inputs, c.input, 1, CodePage::Cp932()), c.output);
+    EXPECT_EQ(Make("%savefile1%", inputs, CodePage::Cp932()),
+              "// $numjobs 1\r\n" + c.output + "\r\n\r\n// $done\r\n");
+  }
+}
+
 TEST_F(JobListTest, CounterGoesOnPastTheLargest32BitNumber) {
   EXPECT_EQ(Make("%cnt% %savefile1%", Inputs({"a", "b", "c"}, "2147483647")),
             "// $numjobs 2147483649\r\n"

@@ -50,6 +50,17 @@ TEST(RecordRunTest, NumbersTheJobsAndNamesTheirOutputsAsTheJobListDoes) {
   EXPECT_EQ(named.jobs[1].output_name, R"(E:\out\epb c.mpg)");
 }
 
+TEST(RecordRunTest, AnOutputBesideItsInputIsNamedInTheInputsFolder) {
+  JobListInputs inputs;
+  inputs.output_dir = R"(%inputdir%\enc)";
+  inputs.prefix = "ep";
+  inputs.input_paths = {R"(D:\cap\a.mpg)", "/v/b.mpg"};
+  RunRecord record = RecordRun(inputs, system_clock::now());
+  ASSERT_EQ(record.jobs.size(), 2u);
+  EXPECT_EQ(record.jobs[0].output_name, R"(D:\cap\enc\ep1.avi)");
+  EXPECT_EQ(record.jobs[1].output_name, R"(/v\enc\ep2.avi)");
+}
+
 TEST(RecordRunTest, AStartNumberThatIsNoIntegerRaises) {
   JobListInputs inputs;
   inputs.input_paths = {"a.mpg"};

@@ -24,6 +24,7 @@ constexpr int kEncodersEndMs = 60000;
 
 void BatchRunFolder::SetUp() {
   namespace fs = std::filesystem;
+  ui::testing::ForgetUserSettings();
   fs::create_directories(app_dir + "job");
   fs::create_directories(vdm_dir);
   fs::create_directories(out_dir);

@@ -8,6 +8,7 @@
 #include <iostream>
 #include <memory>
 
+#include "tests/support/temp_dir.h"
 #include "tests/support/window_driver.h"
 #include "tests/support/xvfb_server.h"
 #include "ui/application.h"
@@ -24,6 +25,8 @@ int main(int argc, char** argv) {
   }
   ::setenv("DISPLAY", server.display().c_str(), 1);
   ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+  const zantor::testing::TempDir user_settings;
+  zantor::ui::testing::UsePrivateUserSettings(user_settings.path());
   zantor::ui::Application application(
       argc, argv, zantor::ui::testing::ApplicationDialogs());
   return RUN_ALL_TESTS();

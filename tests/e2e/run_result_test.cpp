@@ -140,11 +140,12 @@ TEST_F(WindowRunResultTest, MarksEachInputMadeOrMissingAndKeepsItsTexts) {
     SCOPED_TRACE(k);
     EXPECT_TRUE(HasIcon(k, QStyle::SP_DialogApplyButton));
     EXPECT_EQ(Item(k)->toolTip().toStdString(),
-              "made: " + out_dir + "\\ep" + std::to_string(k + 1) + ".avi");
+              inputs[static_cast<size_t>(k)] + "\nmade: " + out_dir + "\\ep" +
+                  std::to_string(k + 1) + ".avi");
   }
   EXPECT_TRUE(HasIcon(1, QStyle::SP_MessageBoxWarning));
   EXPECT_EQ(Item(1)->toolTip().toStdString(),
-            "missing: " + out_dir + "\\ep2.avi");
+            inputs[1] + "\nmissing: " + out_dir + "\\ep2.avi");
   // Nothing else changes: the texts, the sound, and no box.
   EXPECT_EQ(statuses().back(), "complete.");
   EXPECT_THAT(sound.played, ElementsAre(app_dir + "end.wav"));
@@ -163,7 +164,7 @@ TEST_F(WindowRunResultTest, ADropTakesTheMarksAway) {
   ASSERT_EQ(Form().lstFiles->count(), 4);
   for (int k = 0; k < 4; ++k) {
     EXPECT_TRUE(Item(k)->icon().isNull()) << k;
-    EXPECT_EQ(Item(k)->toolTip(), QString()) << k;
+    EXPECT_EQ(Item(k)->toolTip(), Item(k)->text()) << k;
   }
 }
 
@@ -202,12 +203,35 @@ TEST_F(WindowRunResultTest, ARunThatJoinedTheWatchMarksTheListToo) {
   ASSERT_TRUE(
       QTest::qWaitFor([this] { return Shown("complete."); }, kRunTimeoutMs));
   EXPECT_EQ(Item(0)->toolTip().toStdString(),
-            "made: " + out_dir + "\\ep1.avi\nmade: " + out_dir + "\\x1.avi");
-  EXPECT_EQ(
-      Item(1)->toolTip().toStdString(),
-      "missing: " + out_dir + "\\ep2.avi\nmissing: " + out_dir + "\\x2.avi");
+            inputs[0] + "\nmade: " + out_dir + "\\ep1.avi\nmade: " + out_dir +
+                "\\x1.avi");
+  EXPECT_EQ(Item(1)->toolTip().toStdString(),
+            inputs[1] + "\nmissing: " + out_dir +
+                "\\ep2.avi\nmissing: " + out_dir + "\\x2.avi");
   EXPECT_TRUE(HasIcon(0, QStyle::SP_DialogApplyButton));
   EXPECT_TRUE(HasIcon(1, QStyle::SP_MessageBoxWarning));
+}
+
+// "%inputdir%" in the output folder: each output lands in a folder beside
+// its input, which Run makes before the encoder starts.
+TEST_F(WindowRunResultTest, OutputsBesideTheirInputsGoIntoFoldersRunMakes) {
+  inputs.clear();
+  AddInput("season one/a.mpg");
+  AddInput("season two/b.mpg");
+  ui::testing::FillInputs(Form(), QStringLiteral("t.job"),
+                          QStringLiteral("%inputdir%\\encoded"),
+                          QStringLiteral("ep"), inputs);
+  ClickRun();
+  ASSERT_TRUE(
+      QTest::qWaitFor([this] { return Shown("complete."); }, kRunTimeoutMs));
+  ASSERT_THAT(dialogs.Shown(), IsEmpty());
+  EXPECT_EQ(ReadBytes(dir / "season one/encoded/ep1.avi"),
+            ReadBytes(inputs[0]));
+  EXPECT_EQ(ReadBytes(dir / "season two/encoded/ep2.avi"),
+            ReadBytes(inputs[1]));
+  EXPECT_EQ(Item(1)->toolTip().toStdString(),
+            inputs[1] + "\nmade: " + dir / "season two\\encoded\\ep2.avi");
+  EXPECT_TRUE(HasIcon(1, QStyle::SP_DialogApplyButton));
 }
 
 // The encoder's successor, installed as "VirtualDub64.exe" in a folder

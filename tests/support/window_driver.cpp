@@ -10,10 +10,13 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
+#include <QSettings>
 #include <QStatusBar>
 #include <QStringList>
 #include <QTest>
 #include <algorithm>
+
+#include "ui/remembered_values.h"
 
 namespace zantor::ui::testing {
 namespace {
@@ -47,6 +50,22 @@ std::vector<QString> RecordingDialogs::Shown() const {
   std::vector<QString> shown = check_messages;
   shown.insert(shown.end(), errors.begin(), errors.end());
   return shown;
+}
+
+void UsePrivateUserSettings(const std::string& folder) {
+  const QString path = QString::fromStdString(folder);
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, path);
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, path);
+  // Where the programs a test starts look on Linux.
+  qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(folder));
+}
+
+void ForgetUserSettings() {
+  QSettings settings(QSettings::UserScope,
+                     QString::fromLatin1(kSettingsOrganisation),
+                     QString::fromLatin1(kSettingsApplication));
+  settings.clear();
+  settings.sync();
 }
 
 RecordingDialogs& ApplicationDialogs() {

@@ -52,6 +52,16 @@ class RecordingDialogs : public Dialogs {
   std::vector<QString> Shown() const;
 };
 
+/// Points Qt's per-user settings (QSettings of the user scope) of this
+/// process, and of the programs it starts, at `folder`: a test never reads
+/// or writes the real user's settings. For main(), before anything uses
+/// them; `folder` must outlive the tests.
+void UsePrivateUserSettings(const std::string& folder);
+
+/// Forgets every value kept in the per-user place of the window's values,
+/// for a test that starts from nothing.
+void ForgetUserSettings();
+
 /// The boxes of the test program's application object, which its main()
 /// hands to ui::Application.
 RecordingDialogs& ApplicationDialogs();

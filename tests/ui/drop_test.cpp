@@ -1,6 +1,7 @@
 // Dropped files: where they may land, what the list and its counter show,
 // and that a name reaches the job list as the very bytes it had.
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -56,12 +57,41 @@ TEST_F(DropTest, AppendsEveryNameInTheOrderGivenAndCountsTheWholeList) {
   }
 }
 
-TEST_F(DropTest, AFolderIsListedAsItselfAndNotOpened) {
-  std::filesystem::create_directories(dir / "clips/inner");
-  zantor::testing::WriteBytes(dir / "clips/x.avi", "x");
-  ASSERT_TRUE(Drop(Form().lstFiles->viewport(), FileUrls({dir / "clips"})));
-  EXPECT_EQ(Form().InputNames(), std::vector<std::string>{dir / "clips"});
-  EXPECT_EQ(Form().lblCnt->text(), QStringLiteral("1 file(s)"));
+TEST_F(DropTest, AFolderGivesTheVideoFilesUnderItAndAFileIsTakenAsItIs) {
+  for (const char* name : {"clips/ep10.avi", "clips/ep9.MPG", "clips/x.txt",
+                           "clips/more/a.mkv", "notes.txt"}) {
+    std::filesystem::create_directories(
+        std::filesystem::path(dir / name).parent_path());
+    zantor::testing::WriteBytes(dir / name, "x");
+  }
+  std::filesystem::create_directories(dir / "empty/inner");
+  TForm1& form = Form();
+  ASSERT_TRUE(Drop(form.lstFiles->viewport(),
+                   FileUrls({dir / "notes.txt", dir / "clips"})));
+  EXPECT_EQ(form.InputNames(),
+            (std::vector<std::string>{dir / "notes.txt", dir / "clips/ep9.MPG",
+                                      dir / "clips/ep10.avi",
+                                      dir / "clips/more/a.mkv"}));
+  EXPECT_EQ(form.lblCnt->text(), QStringLiteral("4 file(s)"));
+  EXPECT_EQ(StatusText(form), QString());
+
+  // A folder without such files adds nothing and says so.
+  ASSERT_TRUE(Drop(form.cbSeq, FileUrls({dir / "empty"})));
+  EXPECT_EQ(form.lstFiles->count(), 4);
+  EXPECT_EQ(StatusText(form),
+            QString::fromStdString("no video files in " + dir / "empty"));
+}
+
+TEST_F(DropTest, TheSettingInputTypesChoosesTheFilesOfAFolder) {
+  zantor::testing::WriteBytes(dir / "zantor.ini",
+                              "vdmdir=C:\\vdm\r\ninputtypes=mp4 TS\r\n");
+  for (const char* name : {"v/a.avi", "v/b.mp4", "v/c.ts"}) {
+    std::filesystem::create_directories(dir / "v");
+    zantor::testing::WriteBytes(dir / name, "x");
+  }
+  ASSERT_TRUE(Drop(Form().lstFiles->viewport(), FileUrls({dir / "v"})));
+  EXPECT_EQ(Form().InputNames(),
+            (std::vector<std::string>{dir / "v/b.mp4", dir / "v/c.ts"}));
 }
 
 TEST_F(DropTest, FilesDroppedOnAnyControlGoToTheListAndNeverIntoAnEditBox) {

@@ -74,6 +74,20 @@ TEST_F(OutputNamesTest, AnOutputTwiceOrOverAnInputStopsSaveAndRun) {
        "ep",
        {"/cap/ep8.avi", "/cap/x.mpg"},
        QStringLiteral("output would replace input: /cap\\ep8.avi")},
+      {"beside their inputs, under their own names",
+       false,
+       "1",
+       "%inputdir%",
+       "",
+       {"/cap/a.mpg"},
+       QStringLiteral("output would replace input: /cap\\a.mpg")},
+      {"two names of one output beside their inputs",
+       false,
+       "1",
+       "%inputdir%\\out",
+       "",
+       {"/cap/a.mpg", "/cap/b.mpg", "/cap/A.MPG"},
+       QStringLiteral("same output twice: /cap\\out\\A.MPG")},
       {"a name beyond ASCII, shown as it was dropped",
        false,
        "1",
@@ -108,6 +122,27 @@ TEST_F(OutputNamesTest, AnOutputTwiceOrOverAnInputStopsSaveAndRun) {
                 (std::vector<std::string>{"job", "zantor.ini"}));
     }
   }
+}
+
+// "%inputdir%" in the output folder: the job list names each output in the
+// folder of its input; Save makes no folder.
+TEST_F(OutputNamesTest, InputDirNamesEachOutputInItsInputsFolder) {
+  TForm1& form = Form();
+  ui::testing::FillInputs(form, QStringLiteral("t.job"),
+                          QStringLiteral("%inputdir%\\enc"),
+                          QStringLiteral("ep"), {"/cap1/a.mpg", "/cap2/a.mpg"});
+  form.cbSeq->setChecked(false);
+  dialogs.save_answers = {Path("beside.jobs")};
+  Click(form.btnSave);
+  ASSERT_TRUE(dialogs.Shown().empty());
+  const std::string list = ReadBytes(dir / "beside.jobs");
+  EXPECT_NE(list.find("in=/cap1/a.mpg out=/cap1\\enc\\epa.mpg"),
+            std::string::npos)
+      << list;
+  EXPECT_NE(list.find("in=/cap2/a.mpg out=/cap2\\enc\\epa.mpg"),
+            std::string::npos)
+      << list;
+  EXPECT_FALSE(Exists("/cap1"));
 }
 
 TEST_F(OutputNamesTest, NumberedNamesKeepTwoCapturesOfOneNameApart) {

@@ -132,7 +132,8 @@ TEST_F(StartupTest, StartsWithTheCatalogueAndNothingChosen) {
   EXPECT_EQ(form.cmbTemplate->currentText(), QString());
   EXPECT_FALSE(form.cmbTemplate->isEditable());
   EXPECT_EQ(form.lstFiles->count(), 0);
-  EXPECT_EQ(form.lstFiles->selectionMode(), QAbstractItemView::SingleSelection);
+  EXPECT_EQ(form.lstFiles->selectionMode(),
+            QAbstractItemView::ExtendedSelection);
   EXPECT_TRUE(form.cbSeq->isChecked());
   EXPECT_TRUE(form.edtCnt->isEnabled());
   EXPECT_FALSE(form.Timer1->isActive());
@@ -228,7 +229,8 @@ TEST_F(StartupTest, TheEntryShowsTheWindowCentredAndReturnsZeroOnExit) {
   bool seen = false;
   bool visible = false;
   QPoint centre_offset;
-  QWidget* focus = nullptr;
+  // The name only: the window is gone when the entry returns.
+  QString focus;
   QTimer fallback;  // a window nobody closes must not hang the test
   fallback.setSingleShot(true);
   QObject::connect(&fallback, &QTimer::timeout, qApp, &QCoreApplication::quit);
@@ -241,7 +243,9 @@ TEST_F(StartupTest, TheEntryShowsTheWindowCentredAndReturnsZeroOnExit) {
       visible = form->isVisible();
       centre_offset = form->geometry().center() -
                       form->screen()->availableGeometry().center();
-      focus = form->focusWidget();
+      if (QWidget* focused = form->focusWidget()) {
+        focus = focused->objectName();
+      }
       form->exit1->trigger();
       return;
     }
@@ -255,8 +259,7 @@ TEST_F(StartupTest, TheEntryShowsTheWindowCentredAndReturnsZeroOnExit) {
   EXPECT_TRUE(visible);
   // The frame, which the system draws round the window, shifts it a little.
   EXPECT_LE(centre_offset.manhattanLength(), 8);
-  ASSERT_NE(focus, nullptr);
-  EXPECT_EQ(focus->objectName(), QStringLiteral("cmbTemplate"));
+  EXPECT_EQ(focus, QStringLiteral("cmbTemplate"));
   EXPECT_TRUE(dialogs.Shown().empty());
 }
 

@@ -5,11 +5,18 @@
 namespace zantor::ui::testing {
 
 void WindowTest::SetUp() {
+  ForgetUserSettings();
   zantor::testing::WriteBytes(dir / "zantor.ini",
                               "vdmdir=C:\\vdm\r\nendwav=sound/end.wav\r\n");
   std::filesystem::create_directory(dir / "job");
   zantor::testing::WriteBytes(dir / "job/t.job", kTemplate);
   zantor::testing::WriteBytes(dir / "job/u.job", "u\r\n");
+}
+
+AppContext WindowTest::Context() {
+  const std::string file =
+      user_settings_ / ("values" + std::to_string(++windows_) + ".ini");
+  return AppContext{dir / "zantor", {}, QString::fromStdString(file)};
 }
 
 TForm1& WindowTest::Form() {

@@ -32,8 +32,9 @@ class WindowTest : public zantor::testing::TempDirTest {
  protected:
   void SetUp() override;
 
-  /// The executable in the program folder.
-  AppContext Context() const { return AppContext{dir / "zantor"}; }
+  /// The executable in the program folder, and a file of kept values of
+  /// its own for each window: windows built one after another start alike.
+  AppContext Context();
   /// Builds the window (once) over the folder as it is now.
   TForm1& Form();
 
@@ -53,6 +54,9 @@ class WindowTest : public zantor::testing::TempDirTest {
   RecordingSound sound_player;
 
  private:
+  // Outside `dir`, whose files the tests name.
+  zantor::testing::TempDir user_settings_;
+  int windows_ = 0;
   std::unique_ptr<TForm1> form_;
 };
 

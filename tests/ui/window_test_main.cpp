@@ -5,6 +5,7 @@
 
 #include <QtGlobal>
 
+#include "tests/support/temp_dir.h"
 #include "tests/support/window_driver.h"
 #include "ui/application.h"
 
@@ -13,6 +14,8 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
   ::testing::InitGoogleTest(&argc, argv);
+  const zantor::testing::TempDir user_settings;
+  zantor::ui::testing::UsePrivateUserSettings(user_settings.path());
   zantor::ui::Application application(
       argc, argv, zantor::ui::testing::ApplicationDialogs());
   return RUN_ALL_TESTS();

@@ -1,19 +1,30 @@
 // The real program on a private X server: it is started from a program
 // folder of its own, its window is found among the desktop's top-level
 // windows, measured, photographed into the build folder and closed as a
-// window manager would close it.
+// window manager would close it. And the input list as a person builds it
+// there: files and folders dragged from a file manager (a GTK drag source,
+// a real XDND drop), items dragged within the list, the Delete key and the
+// context menu, all through the X server's pointer and keyboard (xdotool).
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QPushButton>
 #include <QScreen>
 #include <QSet>
+#include <QSettings>
+#include <QStatusBar>
 #include <QTest>
 #include <cstdlib>
 #include <filesystem>
@@ -24,8 +35,10 @@
 
 #include "tests/support/fake_os.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/window_driver.h"
 #include "tests/support/xvfb_server.h"
 #include "tests/ui/x_desktop.h"
+#include "ui/remembered_values.h"
 #include "ui/zantor1.h"
 
 namespace zantor::ui::testing {
@@ -56,7 +69,8 @@ class XvfbWindowTest : public zantor::testing::TempDirTest {
     }
   }
 
-  void Start() {
+  void Start(const QStringList& arguments = {},
+             const QString& working_folder = QStringLiteral("/")) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"),
                        QString::fromStdString(Display()));
@@ -64,8 +78,8 @@ class XvfbWindowTest : public zantor::testing::TempDirTest {
                        QStringLiteral("xcb"));
     program_.setProcessEnvironment(environment);
     // The program finds its folder by its own path, not the working folder.
-    program_.setWorkingDirectory(QStringLiteral("/"));
-    program_.start(QString::fromStdString(dir / "zantor"), {});
+    program_.setWorkingDirectory(working_folder);
+    program_.start(QString::fromStdString(dir / "zantor"), arguments);
     ASSERT_TRUE(program_.waitForStarted(10000));
   }
 
@@ -160,6 +174,272 @@ TEST_F(XvfbWindowTest, WithoutSettingsShowsOnlyTheErrorBoxAndEndsWithZero) {
   EXPECT_EQ(CloseAndWait(*box), 0);
 }
 
+// Runs xdotool with `arguments` on the test's X server, handling this
+// process's events meanwhile (its window takes part in what xdotool
+// does); whether it ended well within 60 s.
+bool Xdotool(const QStringList& arguments) {
+  QProcess xdotool;
+  xdotool.start(QStringLiteral("xdotool"), arguments);
+  if (!xdotool.waitForStarted(10000)) return false;
+  const bool ended = QTest::qWaitFor(
+      [&] { return xdotool.state() == QProcess::NotRunning; }, 60000);
+  if (!ended) xdotool.kill();
+  return ended && xdotool.exitCode() == 0;
+}
+
+QStringList Point(const QPoint& at) {
+  return {QString::number(at.x()), QString::number(at.y())};
+}
+
+// Presses the left button at `from`, moves in steps past the drag
+// threshold to `to`, lingers there as a person does and lets go.
+bool DragWithPointer(const QPoint& from, const QPoint& to) {
+  QStringList arguments =
+      QStringList{QStringLiteral("mousemove")} + Point(from) +
+      QStringList{QStringLiteral("mousedown"), QStringLiteral("1")};
+  constexpr int kSteps = 12;
+  for (int step = 1; step <= kSteps; ++step) {
+    arguments << QStringLiteral("mousemove")
+              << Point(from + (to - from) * step / kSteps)
+              << QStringLiteral("sleep") << QStringLiteral("0.05");
+  }
+  arguments << QStringLiteral("sleep") << QStringLiteral("1")
+            << QStringLiteral("mousemove") << Point(to + QPoint(1, 0))
+            << QStringLiteral("sleep") << QStringLiteral("1")
+            << QStringLiteral("mouseup") << QStringLiteral("1");
+  return Xdotool(arguments);
+}
+
+bool ClickWithPointer(const QPoint& at, int button = 1) {
+  return Xdotool(QStringList{QStringLiteral("mousemove")} + Point(at) +
+                 QStringList{QStringLiteral("sleep"), QStringLiteral("0.2"),
+                             QStringLiteral("click"), QString::number(button)});
+}
+
+// The window built in this process on the X server, driven through the
+// server's pointer and keyboard.
+class XvfbInputListTest : public zantor::testing::TempDirTest {
+ protected:
+  void SetUp() override {
+    ForgetUserSettings();
+    std::filesystem::create_directories(dir / "job");
+    WriteBytes(dir / "zantor.ini", "vdmdir=\r\nendwav=end.wav\r\n");
+    WriteBytes(dir / "job/t.job", "in=%openfile1%\r\n");
+    form_ = std::make_unique<TForm1>(AppContext{dir / "zantor"}, dialogs_,
+                                     launcher_, titles_, sound_);
+    form_->move(300, 100);
+    form_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+  }
+  void TearDown() override {
+    if (source_.state() != QProcess::NotRunning) {
+      source_.kill();
+      source_.waitForFinished(5000);
+    }
+    form_.reset();
+  }
+
+  TForm1& form() { return *form_; }
+
+  /// Makes the files `names` (below `dir`, their folders too).
+  void MakeFiles(const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
+      std::filesystem::create_directories(
+          std::filesystem::path(dir / name).parent_path());
+      WriteBytes(dir / name, "x");
+    }
+  }
+
+  /// Starts the file manager's drag source offering `paths`; false when
+  /// its window did not come up.
+  bool OfferFiles(const std::vector<std::string>& paths) {
+    QStringList uris;
+    for (const QUrl& url : FileUrls(paths))
+      uris << QString::fromLatin1(url.toEncoded());
+    source_.start(QStringLiteral(ZANTOR_DRAG_SOURCE), uris);
+    return source_.waitForStarted(10000) &&
+           QTest::qWaitFor(
+               [this] {
+                 return source_.canReadLine() &&
+                        source_.readLine().trimmed() == "ready";
+               },
+               20000);
+  }
+
+  /// The middle of item `row` of the list, on the screen.
+  QPoint ItemOnScreen(int row, int dy = 0) {
+    QListWidget* list = form().lstFiles;
+    const QRect item = list->visualItemRect(list->item(row));
+    return list->viewport()->mapToGlobal(item.center() + QPoint(0, dy));
+  }
+
+  bool ListIs(const std::vector<std::string>& names) {
+    (void)QTest::qWaitFor([&] { return form().InputNames() == names; }, 10000);
+    return form().InputNames() == names;
+  }
+
+  void SaveScreenshot(const char* name) {
+    const QImage picture = form().grab().toImage();
+    EXPECT_TRUE(picture.save(QString::fromLatin1(ZANTOR_SCREENSHOT_DIR) +
+                             QLatin1Char('/') + QString::fromLatin1(name)));
+  }
+
+  RecordingDialogs dialogs_;
+  zantor::testing::FakeLauncher launcher_;
+  zantor::testing::FakeWindowTitles titles_;
+  zantor::testing::RecordingSound sound_;
+  std::unique_ptr<TForm1> form_;
+  QProcess source_;
+};
+
+TEST_F(XvfbInputListTest, AFolderAndFilesDraggedFromAFileManagerAreListed) {
+  MakeFiles({"clips/ep10.avi", "clips/ep2.avi", "clips/readme.txt",
+             "clips/more/x.mkv", "a note.txt"});
+  ASSERT_TRUE(OfferFiles({dir / "a note.txt", dir / "clips"}));
+  const QListWidget* list = form().lstFiles;
+  ASSERT_TRUE(DragWithPointer(
+      QPoint(60, 30), list->viewport()->mapToGlobal(list->rect().center())));
+  EXPECT_TRUE(ListIs({dir / "a note.txt", dir / "clips/ep2.avi",
+                      dir / "clips/ep10.avi", dir / "clips/more/x.mkv"}))
+      << form().InputNames().size();
+  EXPECT_EQ(form().lblCnt->text(), QStringLiteral("4 file(s)"));
+  EXPECT_TRUE(dialogs_.Shown().empty());
+  SaveScreenshot("zantor-folder-drop.png");
+}
+
+TEST_F(XvfbInputListTest, ItemsAreMovedRemovedAndSortedAsAPersonDoes) {
+  const std::vector<std::string> names = {
+      "/videos/holiday 2024 part 00010.mpg",
+      "/videos/holiday 2024 part 00002.mpg",
+      "/videos/holiday 2024 part 00001.mpg",
+      "/home/me/videos/a long folder name for a long time/holiday 2024 part "
+      "00017.mpg"};
+  ASSERT_TRUE(Drop(form().lstFiles->viewport(), FileUrls(names)));
+  SaveScreenshot("zantor-long-names.png");
+
+  // The first item dragged onto the lower half of the third goes below it.
+  ASSERT_TRUE(DragWithPointer(ItemOnScreen(0), ItemOnScreen(2, 3)));
+  ASSERT_TRUE(ListIs({names[1], names[2], names[0], names[3]}));
+  EXPECT_EQ(form().lblCnt->text(), QStringLiteral("4 file(s)"));
+
+  // A click selects the item, the Delete key removes it.
+  ASSERT_TRUE(ClickWithPointer(ItemOnScreen(1)));
+  ASSERT_TRUE(Xdotool(QStringList{QStringLiteral("key")} << "Delete"));
+  ASSERT_TRUE(ListIs({names[1], names[0], names[3]}));
+  EXPECT_EQ(form().lblCnt->text(), QStringLiteral("3 file(s)"));
+
+  // A right click opens the context menu; "sort by name" sorts.
+  ASSERT_TRUE(ClickWithPointer(ItemOnScreen(0), 3));
+  auto* menu = form().findChild<QMenu*>(QStringLiteral("lstFilesMenu"));
+  ASSERT_NE(menu, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 10000));
+  QAction* sort = menu->findChild<QAction*>(QStringLiteral("sortbyname1"));
+  ASSERT_NE(sort, nullptr);
+  ASSERT_TRUE(
+      ClickWithPointer(menu->mapToGlobal(menu->actionGeometry(sort).center())));
+  EXPECT_TRUE(ListIs({names[3], names[1], names[0]}));
+
+  // And "remove" takes the selected items away, here two of them.
+  ASSERT_TRUE(ClickWithPointer(ItemOnScreen(0)));
+  const QStringList ctrl_click =
+      QStringList{QStringLiteral("keydown"), QStringLiteral("ctrl"),
+                  QStringLiteral("mousemove")} +
+      Point(ItemOnScreen(2)) +
+      QStringList{QStringLiteral("click"), QStringLiteral("1"),
+                  QStringLiteral("keyup"), QStringLiteral("ctrl")};
+  ASSERT_TRUE(Xdotool(ctrl_click));
+  ASSERT_TRUE(ClickWithPointer(ItemOnScreen(2), 3));
+  ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 10000));
+  QAction* remove = menu->findChild<QAction*>(QStringLiteral("remove1"));
+  ASSERT_NE(remove, nullptr);
+  ASSERT_TRUE(ClickWithPointer(
+      menu->mapToGlobal(menu->actionGeometry(remove).center())));
+  EXPECT_TRUE(ListIs({names[1]}));
+  EXPECT_EQ(form().lblCnt->text(), QStringLiteral("1 file(s)"));
+  EXPECT_TRUE(dialogs_.Shown().empty());
+}
+
+// The program itself, started with a file (named relative to the working
+// folder) and a folder, as a drop on its icon or "Send to" starts it; its
+// kept values choose the template, "%inputdir%\enc" and the prefix. Run
+// shows what the list held: the work file's jobs, and the folders beside
+// the inputs that Run made. The encoder is the system's "true".
+TEST_F(XvfbWindowTest, StartedWithAFileAndAFolderListsThemAsIfDropped) {
+  WriteBytes(dir / "zantor.ini",
+             "vdmdir=/bin\r\nencoder=true\r\nendwav=end.wav\r\n");
+  WriteBytes(dir / "job/t.job", "in=%openfile1% out=%savefile1%\r\n");
+  WriteBytes(dir / "a.mpg", "x");
+  for (const char* name : {"v/ep10.avi", "v/ep9.avi", "v/notes.txt"}) {
+    std::filesystem::create_directories(dir / "v");
+    WriteBytes(dir / name, "x");
+  }
+  {
+    QSettings kept(QSettings::UserScope,
+                   QString::fromLatin1(kSettingsOrganisation),
+                   QString::fromLatin1(kSettingsApplication));
+    kept.clear();
+    kept.setValue(QStringLiteral("template"), QByteArray("t.job"));
+    kept.setValue(QStringLiteral("outputdir"),
+                  QStringLiteral("%inputdir%\\enc"));
+    kept.setValue(QStringLiteral("prefix"), QStringLiteral("ep"));
+  }
+  int menu_height = 0;
+  {
+    zantor::testing::FakeLauncher launcher;
+    zantor::testing::FakeWindowTitles titles;
+    zantor::testing::RecordingSound sound;
+    QtDialogs dialogs;
+    TForm1 layout(AppContext{dir / "zantor"}, dialogs, launcher, titles, sound);
+    menu_height = layout.MainMenu1->height();
+  }
+
+  Start({QStringLiteral("a.mpg"), QString::fromStdString(dir / "v")},
+        QString::fromStdString(dir.path()));
+  const std::optional<TopLevel> window = WaitForWindow();
+  ASSERT_TRUE(window) << "no window titled zantor";
+  const QImage picture = Photograph(*window);
+  EXPECT_TRUE(picture.save(
+      QStringLiteral(ZANTOR_SCREENSHOT_DIR "/zantor-arguments.png")));
+
+  // Where the window is: the pointer clicks "run" there.
+  QProcess where;
+  where.start(QStringLiteral("xdotool"),
+              {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"),
+               QString::number(window->id)});
+  ASSERT_TRUE(where.waitForFinished(10000));
+  QPoint origin;
+  for (const QByteArray& line : where.readAllStandardOutput().split('\n')) {
+    if (line.startsWith("X=")) origin.setX(line.mid(2).toInt());
+    if (line.startsWith("Y=")) origin.setY(line.mid(2).toInt());
+  }
+  ASSERT_TRUE(
+      ClickWithPointer(origin + QPoint(61 + 28, menu_height + 264 + 12)));
+
+  const std::string expected =
+      "// $numjobs 3\r\n"
+      "in=" +
+      dir / "a.mpg" + " out=" + dir.path().substr(0, dir.path().size() - 1) +
+      "\\enc\\ep1.avi\r\n\r\n"
+      "in=" +
+      dir / "v/ep9.avi" + " out=" + dir / "v" +
+      "\\enc\\ep2.avi\r\n\r\n"
+      "in=" +
+      dir / "v/ep10.avi" + " out=" + dir / "v" +
+      "\\enc\\ep3.avi\r\n\r\n"
+      "// $done\r\n";
+  (void)QTest::qWaitFor(
+      [&] {
+        return zantor::testing::Exists(dir / "temp.jobs") &&
+               ReadBytes(dir / "temp.jobs") == expected;
+      },
+      20000);
+  ASSERT_TRUE(zantor::testing::Exists(dir / "temp.jobs"));
+  EXPECT_EQ(ReadBytes(dir / "temp.jobs"), expected);
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "enc"));
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "v/enc"));
+  EXPECT_EQ(CloseAndWait(*window), 0);
+}
+
 }  // namespace
 }  // namespace zantor::ui::testing
 
@@ -176,6 +456,9 @@ int main(int argc, char** argv) {
   zantor::ui::testing::Display() = server.display();
   ::setenv("DISPLAY", server.display().c_str(), 1);
   ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+  // The programs started here inherit it too.
+  const zantor::testing::TempDir user_settings;
+  zantor::ui::testing::UsePrivateUserSettings(user_settings.path());
   QApplication application(argc, argv);
   return RUN_ALL_TESTS();
 }

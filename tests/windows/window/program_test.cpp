@@ -398,13 +398,16 @@ void SaveScreenshot(HWND window, const std::string& name) {
 }
 
 /// zantor.exe of a folder, started as Explorer starts it, with the folder
-/// as its working folder.
+/// as its working folder, and with `files` as its arguments, each in
+/// quotes, as a drop on its icon or "Send to" starts it.
 class Program {
  public:
-  explicit Program(const std::string& folder) {
+  explicit Program(const std::string& folder,
+                   const std::vector<std::string>& files = {}) {
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     std::string command = "\"" + folder + "zantor.exe\"";
+    for (const std::string& file : files) command += " \"" + file + "\"";
     if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0,
                         nullptr, folder.c_str(), &startup, &process_)) {
       ADD_FAILURE() << "cannot start " << command << ": " << GetLastError();
@@ -462,6 +465,9 @@ class ProgramTest : public TempDirTest {
         << "ZANTOR_PACKAGE_DIR names no unpacked release package";
     folder = Win(dir.path());
     CopyPackage(package, folder);
+    // The values the window keeps for the user live in the registry of
+    // the test's own Wine prefix: every case starts without them.
+    RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\zantor");
   }
 
   std::string folder;  // the program folder, ending with "\"
@@ -531,8 +537,8 @@ enum class Control {
 /// box and comes back to the control it left when a box or a dialog closes.
 class WindowTest : public ProgramTest {
  protected:
-  void Start() {
-    program_ = std::make_unique<Program>(folder);
+  void Start(const std::vector<std::string>& files = {}) {
+    program_ = std::make_unique<Program>(folder, files);
     window = program_->NextWindow(seen_);
     ASSERT_NE(window, nullptr) << "no window";
     focus_ = Control::kTemplate;
@@ -763,6 +769,60 @@ TEST_F(WindowTest, RunsTheEncoderOnTheFilesDroppedOnTheWindow) {
   // its UI Automation tree cannot be walked below the window itself.
 
   Close();
+}
+
+// The program started with a file, as "Send to" starts it, and a folder
+// dropped on it: the folder gives its video files in natural order. The
+// output folder "%inputdir%\enc" puts each output into a folder beside its
+// input, which "run" makes; the work file is what zantor-cli writes for the
+// same file and folder.
+TEST_F(WindowTest, TakesItsArgumentsAndTheVideoFilesOfADroppedFolder) {
+  ShortFolder in;
+  MakeFolder(folder + "vdm");
+  CopyByAnsiNames(BuildTreePath(ZANTOR_STAND_IN_ENCODER),
+                  folder + "vdm\\VirtualDubMod.exe");
+  WriteBytes(dir / "zantor.ini",
+             "vdmdir=" + folder + "vdm\r\nendwav=end.wav\r\n");
+  const std::string videos = in.path() + "v";
+  MakeFolder(videos);
+  for (const char* name : {"\\ep10.mpg", "\\ep2.mpg", "\\notes.txt"}) {
+    CreateEmptyFile(videos + name);
+  }
+  CreateEmptyFile(in.path() + "a.mpg");
+
+  Start({in.path() + "a.mpg"});
+  Drop({videos});
+  Sleep(500);
+  ChooseTemplate(VK_HOME);
+  Fill(Control::kOutputDir, "%inputdir%\\enc");
+  Fill(Control::kPrefix, "p");
+  Press(Control::kRun);
+
+  const std::vector<std::string> outputs = {in.path() + "enc\\p1.avi",
+                                            videos + "\\enc\\p2.avi",
+                                            videos + "\\enc\\p3.avi"};
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        for (const std::string& output : outputs) {
+          if (!FileExists(output)) return false;
+        }
+        return true;
+      },
+      kWaitMs));
+  const std::string jobs = ReadBytes(dir / "temp.jobs");
+  EXPECT_NE(jobs.find("// $input \"" + videos + "\\ep2.mpg\""),
+            std::string::npos)
+      << jobs;
+  EXPECT_EQ(jobs, MakeJobs("example.job", "%inputdir%\\enc", "p",
+                           {in.path() + "a.mpg", videos}));
+  Close();
+  for (const std::string& output : outputs) DeleteFileA(output.c_str());
+  RemoveDirectoryA((in.path() + "enc").c_str());
+  RemoveDirectoryA((videos + "\\enc").c_str());
+  for (const char* name : {"\\ep10.mpg", "\\ep2.mpg", "\\notes.txt"}) {
+    DeleteFileA((videos + name).c_str());
+  }
+  RemoveDirectoryA(videos.c_str());
 }
 
 // Each check of "save" and "run" in turn, as the values come in: the box

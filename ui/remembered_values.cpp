@@ -1,0 +1,77 @@
+#include "ui/remembered_values.h"
+
+#include <QByteArray>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QVariant>
+
+namespace zantor::ui {
+namespace {
+
+constexpr char kTemplateKey[] = "template";
+constexpr char kOutputDirKey[] = "outputdir";
+constexpr char kPrefixKey[] = "prefix";
+constexpr char kSequenceKey[] = "sequence";
+constexpr char kStartKey[] = "start";
+
+}  // namespace
+
+RememberedValues::RememberedValues(QComboBox* templates, QLineEdit* output_dir,
+                                   QLineEdit* prefix, QCheckBox* sequence,
+                                   QLineEdit* start, const QString& file,
+                                   QObject* parent)
+    : QObject(parent),
+      templates_(templates),
+      output_dir_(output_dir),
+      prefix_(prefix),
+      sequence_(sequence),
+      start_(start),
+      settings_(file.isEmpty()
+                    ? std::make_unique<QSettings>(
+                          QSettings::UserScope,
+                          QString::fromLatin1(kSettingsOrganisation),
+                          QString::fromLatin1(kSettingsApplication))
+                    : std::make_unique<QSettings>(file, QSettings::IniFormat)) {
+  connect(templates_, &QComboBox::currentIndexChanged, this,
+          &RememberedValues::Keep);
+  for (QLineEdit* edit : {output_dir_, prefix_, start_}) {
+    connect(edit, &QLineEdit::textChanged, this, &RememberedValues::Keep);
+  }
+  connect(sequence_, &QCheckBox::toggled, this, &RememberedValues::Keep);
+}
+
+void RememberedValues::Restore() {
+  const QString template_key = QString::fromLatin1(kTemplateKey);
+  if (settings_->contains(template_key)) {
+    // The entry's bytes: its text may not survive the way through QString.
+    templates_->setCurrentIndex(
+        templates_->findData(settings_->value(template_key).toByteArray()));
+  }
+  auto restore_text = [this](const char* key, QLineEdit* edit) {
+    const QVariant value = settings_->value(QString::fromLatin1(key));
+    if (value.isValid()) edit->setText(value.toString());
+  };
+  restore_text(kOutputDirKey, output_dir_);
+  restore_text(kPrefixKey, prefix_);
+  restore_text(kStartKey, start_);
+  const QVariant sequence = settings_->value(QString::fromLatin1(kSequenceKey));
+  if (sequence.isValid()) sequence_->setChecked(sequence.toBool());
+  restored_ = true;
+}
+
+void RememberedValues::Keep() {
+  // What the controls held before Restore is no choice of the user's.
+  if (!restored_) return;
+  const int index = templates_->currentIndex();
+  settings_->setValue(
+      QString::fromLatin1(kTemplateKey),
+      index < 0 ? QByteArray() : templates_->itemData(index).toByteArray());
+  settings_->setValue(QString::fromLatin1(kOutputDirKey), output_dir_->text());
+  settings_->setValue(QString::fromLatin1(kPrefixKey), prefix_->text());
+  settings_->setValue(QString::fromLatin1(kSequenceKey),
+                      sequence_->isChecked());
+  settings_->setValue(QString::fromLatin1(kStartKey), start_->text());
+}
+
+}  // namespace zantor::ui
