@@ -26,6 +26,14 @@ class EFCreateError : public Exception {
   EFCreateError(std::string_view path, std::string_view reason);
 };
 
+/// A folder could not be created or read.
+class EFolderError : public Exception {
+ public:
+  /// `what` is "create" or "read".
+  EFolderError(std::string_view what, std::string_view path,
+               std::string_view reason);
+};
+
 /// Reading or writing an open file failed part way.
 class EInOutError : public Exception {
  public:

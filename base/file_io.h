@@ -83,6 +83,16 @@ class AtomicFileWriter {
 void WriteFileAtomically(const std::string& destination,
                          std::string_view bytes);
 
+/// Whether the user may create files in `folder` (the current folder when
+/// empty). False for a folder that is missing, and for one on a file system
+/// mounted read-only; on POSIX systems root may write every other folder.
+bool FolderWritable(const std::string& folder);
+
+/// Creates `folder` and every missing folder above it; a folder that is
+/// there already is fine. Raises EFolderError naming the first folder that
+/// cannot be created (a file in its place included).
+void CreateFolders(const std::string& folder);
+
 /// One entry of a folder listing.
 struct FolderEntry {
   std::string name;

@@ -42,7 +42,7 @@ std::optional<std::string> InputsFromBytes(const std::string& source, Io& io) {
 void AddJobDirOption(CLI::App& command, std::string& job_dir) {
   command.add_option(
       "--jobdir", job_dir,
-      "template folder (default: the job folder beside the program)");
+      "template folder (default: the job folder in the program folder)");
 }
 
 void AddJobOptions(CLI::App& command, JobOptions& options) {
@@ -114,7 +114,7 @@ int GatherJobInputs(JobOptions& options, Io& io) {
 EncoderText EncoderTextFor(const std::string& code_page) {
   if (code_page == "none") return EncoderText::AsGiven();
   if (!code_page.empty()) return EncoderText::ConvertedTo(std::stoi(code_page));
-  const std::string app_dir = LocationsFor(ExecutablePath()).app_dir;
+  const std::string app_dir = ProgramLocations(ExecutablePath()).app_dir;
   TStringList settings;
   if (std::filesystem::exists(app_dir + std::string(kSettingsFileName))) {
     settings = LoadSettings(app_dir);
@@ -123,7 +123,7 @@ EncoderText EncoderTextFor(const std::string& code_page) {
 }
 
 std::string JobDirFor(const std::string& option) {
-  if (option.empty()) return LocationsFor(ExecutablePath()).job_dir;
+  if (option.empty()) return ProgramLocations(ExecutablePath()).job_dir;
   if (option.back() == '/' || option.back() == kPathDelim) return option;
   return option + kPathDelim;
 }
