@@ -84,8 +84,9 @@ void WriteFileAtomically(const std::string& destination,
                          std::string_view bytes);
 
 /// Whether the user may create files in `folder` (the current folder when
-/// empty). False for a folder that is missing, and for one on a file system
-/// mounted read-only; on POSIX systems root may write every other folder.
+/// empty): a file is made there and removed again. False for a folder that
+/// is missing, and for one that refuses the user whatever the reason (its
+/// rights, its access list, a file system mounted read-only).
 bool FolderWritable(const std::string& folder);
 
 /// Creates `folder` and every missing folder above it; a folder that is
