@@ -29,7 +29,7 @@ class EFCreateError : public Exception {
 /// A folder could not be created or read.
 class EFolderError : public Exception {
  public:
-  /// `what` is "create" or "read".
+  /// `what` is "create", "read" or "rename".
   EFolderError(std::string_view what, std::string_view path,
                std::string_view reason);
 };

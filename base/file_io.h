@@ -94,6 +94,11 @@ bool FolderWritable(const std::string& folder);
 /// cannot be created (a file in its place included).
 void CreateFolders(const std::string& folder);
 
+/// Gives the folder `from` the name `to` (both without a final separator),
+/// on the same volume; `to` must not exist. Raises EFolderError naming
+/// `from` when the system refuses.
+void RenameFolder(const std::string& from, const std::string& to);
+
 /// One entry of a folder listing.
 struct FolderEntry {
   std::string name;

@@ -25,8 +25,9 @@ void CopyFileIfMissing(const std::string& source,
   WriteFileAtomically(destination, ReadFileBytes(source));
 }
 
-// Copies the tree `source` into the new folder `destination` (both ending
-// with the separator): files and sub-folders, links to folders left out.
+// Copies the tree `source` into the folder `destination` (both ending with
+// the separator), which is made where it is missing: files and sub-folders
+// that it lacks, links to folders left out.
 void CopyFolder(const std::string& source, const std::string& destination) {
   std::vector<FolderEntry> entries;
   if (!ListFolder(source, [&](const FolderEntry& entry) {
@@ -76,8 +77,14 @@ void FillUserFolder(const Locations& beside, const Locations& own) {
       CopyFileIfMissing(beside.app_dir + sound, own.app_dir + sound);
     }
   }
-  if (!Occupied(own.job_dir) && IsFolder(beside.job_dir))
-    CopyFolder(beside.job_dir, own.job_dir);
+  if (!Occupied(own.job_dir) && IsFolder(beside.job_dir)) {
+    // The job folder appears whole or not at all: a copy that fails half
+    // way is finished by the next start.
+    const std::string job(kJobFolderName);
+    const std::string staging = own.app_dir + "." + job + "-copy";
+    CopyFolder(beside.job_dir, staging + kPathDelim);
+    RenameFolder(staging, own.app_dir + job);
+  }
 }
 
 }  // namespace

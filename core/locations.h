@@ -45,9 +45,10 @@ Locations LocationsFor(std::string_view executable_path);
 /// settings name (a path below the folder; an absolute one or one that
 /// climbs out with ".." is left alone) and the job folder, copied whole
 /// only when it has no job folder at all, so a template the user deleted
-/// stays deleted. Nothing there is ever replaced, and what the executable's
-/// folder lacks is not copied. Raises EFolderError naming a folder that
-/// cannot be created or read, EFOpenError or EFCreateError naming a file
+/// stays deleted (it is filled under another name and renamed, so it never
+/// appears half copied). Nothing there is ever replaced, and what the
+/// executable's folder lacks is not copied. Raises EFolderError naming a folder
+/// that cannot be created or read, EFOpenError or EFCreateError naming a file
 /// that cannot be copied, and what UserDataFolder() raises.
 Locations ProgramLocations(std::string_view executable_path);
 

@@ -209,6 +209,8 @@ TEST_F(ProgramLocationsTest, AUserFolderThatCannotBeMadeIsAnErrorNamingIt) {
   });
 }
 
+// The job folder appears whole or not at all, so a start after a failed
+// one finishes the copy rather than keeping half of it.
 TEST_F(ProgramLocationsTest, ATemplateThatCannotBeCopiedIsAnErrorNamingIt) {
   InstalledForAllUsers([&] {
     ASSERT_EQ(chmod((program + "job/old/x.job").c_str(), 0), 0);
@@ -220,6 +222,15 @@ TEST_F(ProgramLocationsTest, ATemplateThatCannotBeCopiedIsAnErrorNamingIt) {
                 "Cannot open file \"" + program +
                     "job/old/x.job\". Permission denied");
     }
+    EXPECT_FALSE(Exists(own + "job"));
+
+    ASSERT_EQ(chmod((program + "job/old/x.job").c_str(), 0644), 0);
+    EXPECT_EQ(Choose().job_dir, own + "job/");
+    EXPECT_EQ(FolderNames(own + "job"),
+              (std::vector<std::string>{"example.job", "old"}));
+    EXPECT_EQ(ReadBytes(own + "job/old/x.job"), "old");
+    EXPECT_EQ(FolderNames(own),
+              (std::vector<std::string>{"end.wav", "job", "zantor.ini"}));
   });
 }
 #endif
