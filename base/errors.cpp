@@ -12,10 +12,10 @@ EFCreateError::EFCreateError(std::string_view path, std::string_view reason)
     : Exception("Cannot create file \"" + std::string(path) + "\". " +
                 std::string(reason)) {}
 
-ECreateFolderError::ECreateFolderError(std::string_view path,
-                                       std::string_view reason)
-    : Exception("Cannot create folder \"" + std::string(path) + "\". " +
-                std::string(reason)) {}
+EFolderError::EFolderError(std::string_view what, std::string_view path,
+                           std::string_view reason)
+    : Exception("Cannot " + std::string(what) + " folder \"" +
+                std::string(path) + "\". " + std::string(reason)) {}
 
 EListError::EListError(long long index)
     : Exception("List index out of bounds (" + std::to_string(index) + ")") {}

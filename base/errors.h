@@ -26,10 +26,19 @@ class EFCreateError : public Exception {
   EFCreateError(std::string_view path, std::string_view reason);
 };
 
-/// A folder could not be created.
-class ECreateFolderError : public Exception {
+/// A folder could not be created or read.
+class EFolderError : public Exception {
  public:
-  ECreateFolderError(std::string_view path, std::string_view reason);
+  /// `what` is "create", "read" or "rename".
+  EFolderError(std::string_view what, std::string_view path,
+               std::string_view reason);
+};
+
+/// A folder could not be created.
+class ECreateFolderError : public EFolderError {
+ public:
+  ECreateFolderError(std::string_view path, std::string_view reason)
+      : EFolderError("create", path, reason) {}
 };
 
 /// Reading or writing an open file failed part way.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "base/file_status.h"
 #include "base/large_block.h"
 #include "base/text.h"
 
@@ -49,6 +50,18 @@ void AtomicFileWriter::Flush() {
   // writer is only good for destruction.
   const size_t size = std::exchange(used_, 0);
   WriteToFile(buffer_.get(), size);
+}
+
+void CreateFolders(const std::string& folder) {
+  constexpr std::string_view kSeparators = kPathDelim == '/' ? "/" : "\\/";
+  std::string path = folder;
+  while (path.size() > 1 && kSeparators.find(path.back()) != std::string::npos)
+    path.pop_back();
+  if (path.empty() || IsFolder(path)) return;
+  const size_t cut = path.find_last_of(kSeparators);
+  if (cut != std::string::npos && cut > 0) CreateFolders(path.substr(0, cut));
+  if (const std::string reason = MakeOneFolder(path); !reason.empty())
+    throw EFolderError("create", path, reason);
 }
 
 void WriteFileAtomically(const std::string& destination,

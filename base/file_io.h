@@ -85,6 +85,22 @@ class AtomicFileWriter {
 void WriteFileAtomically(const std::string& destination,
                          std::string_view bytes);
 
+/// Whether the user may create files in `folder` (the current folder when
+/// empty): a file is made there and removed again. False for a folder that
+/// is missing, and for one that refuses the user whatever the reason (its
+/// rights, its access list, a file system mounted read-only).
+bool FolderWritable(const std::string& folder);
+
+/// Creates `folder` and every missing folder above it; a folder that is
+/// there already is fine. Raises EFolderError naming the first folder that
+/// cannot be created (a file in its place included).
+void CreateFolders(const std::string& folder);
+
+/// Gives the folder `from` the name `to` (both without a final separator),
+/// on the same volume; `to` must not exist. Raises EFolderError naming
+/// `from` when the system refuses.
+void RenameFolder(const std::string& from, const std::string& to);
+
 /// One entry of a folder listing.
 struct FolderEntry {
   std::string name;

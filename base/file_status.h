@@ -19,4 +19,8 @@ struct FileStatus {
 /// folder, a dangling link) or the system cannot tell.
 std::optional<FileStatus> RegularFileStatus(const std::string& path);
 
+/// Whether `path` names a folder (on POSIX systems its symbolic links
+/// followed); false when nothing is there or the system cannot tell.
+bool IsFolder(const std::string& path);
+
 }  // namespace zantor

@@ -42,7 +42,7 @@ struct JobOptions {
   /// A file of further input paths, one a line ("-" for standard input);
   /// empty for none.
   std::string inputs_from;
-  /// --jobdir as given; empty for the job folder beside the program.
+  /// --jobdir as given; empty for the job folder in the program folder.
   std::string job_dir;
   /// --code-page as given (make-jobs only): a code page number, "none", or
   /// empty for the form the window writes.
@@ -78,12 +78,12 @@ int ReadJobInputs(JobOptions& options, Io& io);
 /// as given, a number converted to that code page, empty as the window
 /// writes them; --script-text "ansi" or "utf8", empty as the window
 /// writes them. What the window writes comes from the settings file
-/// beside the program, when there is one. Raises what EncoderText and
+/// in the program folder, when there is one. Raises what EncoderText and
 /// ParseScriptText raise.
 EncoderText EncoderTextFor(const JobOptions& options);
 
 /// The job folder: --jobdir when given (a final separator added where it
-/// has none), else the one beside the executable.
+/// has none), else the one in the program folder (ProgramLocations).
 std::string JobDirFor(const std::string& option);
 
 void AddMakeJobs(CLI::App& app, Action& action);
@@ -94,7 +94,7 @@ void AddListTemplates(CLI::App& app, Action& action);
 /// folder and prints its catalogue entry.
 void AddImportTemplate(CLI::App& app, Action& action);
 
-/// run: writes the job list to the work file beside the program, starts
+/// run: writes the job list to the work file in the program folder, starts
 /// the encoder on it, prints the command line, "wait." at every tick while
 /// the encoder works and "complete." at its end, plays the sound and
 /// prints which outputs were made.

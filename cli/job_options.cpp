@@ -40,7 +40,7 @@ std::optional<std::string> InputsFromBytes(const std::string& source, Io& io) {
 
 // The settings file beside the program; empty settings when there is none.
 TStringList SettingsBesideProgram() {
-  const std::string app_dir = LocationsFor(ExecutablePath()).app_dir;
+  const std::string app_dir = ProgramLocations(ExecutablePath()).app_dir;
   if (!std::filesystem::exists(app_dir + std::string(kSettingsFileName))) {
     return TStringList();
   }
@@ -52,7 +52,7 @@ TStringList SettingsBesideProgram() {
 void AddJobDirOption(CLI::App& command, std::string& job_dir) {
   command.add_option(
       "--jobdir", job_dir,
-      "template folder (default: the job folder beside the program)");
+      "template folder (default: the job folder in the program folder)");
 }
 
 void AddJobOptions(CLI::App& command, JobOptions& options) {
@@ -147,7 +147,7 @@ EncoderText EncoderTextFor(const JobOptions& options) {
 }
 
 std::string JobDirFor(const std::string& option) {
-  if (option.empty()) return LocationsFor(ExecutablePath()).job_dir;
+  if (option.empty()) return ProgramLocations(ExecutablePath()).job_dir;
   if (option.back() == '/' || option.back() == kPathDelim) return option;
   return option + kPathDelim;
 }

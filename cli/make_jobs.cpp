@@ -19,12 +19,13 @@ void AddMakeJobs(CLI::App& app, Action& action) {
   command->add_option("-o,--output", *output, "the job list file to write")
       ->required();
   command
-      ->add_option("--code-page", options->code_page,
-                   "the encoder's code page N: values are converted from the "
-                   "locale's encoding to it; none: bytes as given (default: "
-                   "on Windows as given, elsewhere codepage= of the settings "
-                   "file beside the program, else the code page Wine derives "
-                   "from the locale)")
+      ->add_option(
+          "--code-page", options->code_page,
+          "the encoder's code page N: values are converted from the "
+          "locale's encoding to it; none: bytes as given (default: "
+          "on Windows as given, elsewhere codepage= of the settings "
+          "file in the program folder, else the code page Wine derives "
+          "from the locale)")
       ->check(CLI::Validator(
           [](std::string& value) -> std::string {
             if (value == "none") return "";

@@ -75,8 +75,8 @@ void AddRun(CLI::App& app, Action& action) {
   auto interval_ms = std::make_shared<int>(kWatchIntervalMs);
   CLI::App* command =
       app.add_subcommand("run",
-                         "write the job list to the work file beside the "
-                         "program, run the encoder on it and "
+                         "write the job list to the work file in the "
+                         "program folder, run the encoder on it and "
                          "wait until it has finished");
   AddJobOptions(*command, *options);
   // For tests, which cannot wait three seconds a tick; hidden from --help.
@@ -88,7 +88,7 @@ void AddRun(CLI::App& app, Action& action) {
       if (int status = GatherJobInputs(*options, io); status != kExitOk) {
         return status;
       }
-      Locations locations = LocationsFor(ExecutablePath());
+      Locations locations = ProgramLocations(ExecutablePath());
       const TStringList settings = LoadSettings(locations.app_dir);
       locations.job_dir = JobDirFor(options->job_dir);
       std::unique_ptr<Launcher> launcher = MakeSystemLauncher();

@@ -1,5 +1,7 @@
 #pragma once
-// Where zantor finds its files: everything lies beside the executable.
+// Where zantor finds its files: everything lies in one program folder,
+// the executable's own folder, or the user's own copy of it where the
+// executable's folder may not be written (an installation for all users).
 
 #include <string>
 #include <string_view>
@@ -11,6 +13,8 @@ namespace zantor {
 inline constexpr std::string_view kSettingsFileName = "zantor.ini";
 inline constexpr std::string_view kWorkFileName = "temp.jobs";
 inline constexpr std::string_view kJobFolderName = "job";
+/// The user's own program folder, in the user's data folder.
+inline constexpr std::string_view kUserFolderName = "zantor";
 
 /// The settings file's keys: the folder that holds the encoder, and the
 /// completion sound relative to the program's folder.
@@ -23,14 +27,30 @@ inline constexpr std::string_view kEncoderKey = "encoder";
 inline constexpr std::string_view kTitleWordKey = "titleword";
 
 struct Locations {
-  /// The executable's folder, ending with the folder separator.
+  /// The program folder, ending with the folder separator: the settings,
+  /// the completion sound and the work file lie here.
   std::string app_dir;
   /// The template folder: `app_dir` followed by "job" and the separator.
   std::string job_dir;
 };
 
-/// The locations for an executable at `executable_path` (a full path).
+/// The locations beside an executable at `executable_path` (a full path).
 Locations LocationsFor(std::string_view executable_path);
+
+/// The program folder that the window and zantor-cli work in, for the
+/// executable at `executable_path`: its own folder (LocationsFor) when the
+/// user may write there. Otherwise the user's own folder, UserDataFolder()
+/// followed by "zantor", which gets from the executable's folder whatever
+/// of these it lacks: the settings file, the completion sound that its own
+/// settings name (a path below the folder; an absolute one or one that
+/// climbs out with ".." is left alone) and the job folder, copied whole
+/// only when it has no job folder at all, so a template the user deleted
+/// stays deleted (it is filled under another name and renamed, so it never
+/// appears half copied). Nothing there is ever replaced, and what the
+/// executable's folder lacks is not copied. Raises EFolderError naming a folder
+/// that cannot be created or read, EFOpenError or EFCreateError naming a file
+/// that cannot be copied, and what UserDataFolder() raises.
+Locations ProgramLocations(std::string_view executable_path);
 
 /// Loads the settings file "zantor.ini" of `app_dir`. Raises EFOpenError
 /// naming the file's full path when it is missing or unreadable.

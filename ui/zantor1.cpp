@@ -135,7 +135,7 @@ TForm1::TForm1(const AppContext& context, Dialogs& dialogs, Launcher& launcher,
   RegExp = std::make_unique<TBRegExp>();
   // The settings come first: when they cannot be read, neither folder is
   // set and nothing later runs.
-  const Locations locations = LocationsFor(context.executable_path);
+  const Locations locations = ProgramLocations(context.executable_path);
   Settings = LoadSettings(locations.app_dir);
   JobDir = locations.job_dir;
   AppDir = locations.app_dir;

@@ -71,12 +71,14 @@ class TForm1 : public QMainWindow {
 
  public:
   /// Builds the window: the controls, then the substitution object, the
-  /// settings from "zantor.ini" in the executable's folder, the template
-  /// folder, the program folder, the template list, the drop target, the
-  /// values the user kept from the last start, and last the inputs of
-  /// `context`. Raises EFOpenError naming the settings file's full path
-  /// when it is missing or unreadable; nothing after that step has run
-  /// then.
+  /// settings from "zantor.ini" in the program folder (ProgramLocations:
+  /// the executable's folder, or the user's own where that may not be
+  /// written), the template folder, the program folder, the template list,
+  /// the drop target, the values the user kept from the last start, and
+  /// last the inputs of `context`. Raises EFOpenError naming the settings
+  /// file's full path when it is missing or unreadable, and what
+  /// ProgramLocations raises when the user's folder cannot be made; nothing
+  /// after that step has run then.
   TForm1(const AppContext& context, Dialogs& dialogs, Launcher& launcher,
          WindowTitles& window_titles, SoundPlayer& sound_player,
          QWidget* parent = nullptr);

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "base/file_status.h"
+#include "base/text.h"
 #include "tests/support/temp_dir.h"
 #ifndef _WIN32
 #include "tests/support/file_size_limit.h"
@@ -317,6 +319,64 @@ TEST_F(AtomicFileWriterTest, ListFolderTellsFoldersFromFilesAndLinks) {
   EXPECT_EQ(seen, (std::vector<std::string>{"../", "./", "d/", "f", "pipe",
                                             "to_d?", "to_f?", "to_nowhere?"}));
   EXPECT_FALSE(ListFolder(dir / "none/", [](const FolderEntry&) {}));
+}
+#endif
+
+class FolderTest : public testing::TempDirTest {};
+
+TEST_F(FolderTest, CreateFoldersMakesEveryMissingFolderOnTheWay) {
+  const std::string deep = dir / "a/b/c";
+  CreateFolders(deep + kPathDelim);
+  EXPECT_TRUE(IsFolder(deep));
+  // Again: a folder that is there is fine, with or without its separator.
+  CreateFolders(deep);
+  EXPECT_EQ(FolderNames(dir / "a/b"), std::vector<std::string>{"c"});
+}
+
+TEST_F(FolderTest, AFileInTheWayIsAnErrorNamingTheFolder) {
+  WriteBytes(dir / "taken", "a file");
+  for (const std::string& folder : {dir / "taken", dir / "taken/below"}) {
+    SCOPED_TRACE(folder);
+    try {
+      CreateFolders(folder);
+      ADD_FAILURE() << "made a folder where a file is";
+    } catch (const EFolderError& error) {
+      EXPECT_NE(std::string(error.what())
+                    .find("Cannot create folder \"" + dir / "taken"),
+                std::string::npos)
+          << error.what();
+    }
+  }
+  EXPECT_EQ(ReadBytes(dir / "taken"), "a file");
+}
+
+TEST_F(FolderTest, OnlyAnExistingFolderCanBeWritable) {
+  WriteBytes(dir / "file", "");
+  EXPECT_TRUE(FolderWritable(dir.path()));
+  EXPECT_FALSE(FolderWritable(dir / "missing"));
+  EXPECT_FALSE(FolderWritable(dir / "file"));
+  // The probe leaves nothing behind.
+  EXPECT_EQ(FolderNames(dir.path()), std::vector<std::string>{"file"});
+}
+
+#ifndef _WIN32  // POSIX only: modes bind only a user who is not root
+TEST_F(FolderTest, AFolderWithoutWriteRightsIsNotWritable) {
+  const std::string folder = dir / "opt";
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  testing::RunAsUnprivilegedUser(dir.path(), [&] {
+    EXPECT_TRUE(FolderWritable(folder));
+    ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+    EXPECT_FALSE(FolderWritable(folder));
+    EXPECT_FALSE(FolderWritable(folder + "/"));
+    try {
+      CreateFolders(folder + "/zantor/job/");
+      ADD_FAILURE() << "made a folder in a folder without write rights";
+    } catch (const EFolderError& error) {
+      EXPECT_EQ(std::string(error.what()), "Cannot create folder \"" + folder +
+                                               "/zantor\". Permission denied");
+    }
+    ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+  });
 }
 #endif
 

@@ -10,6 +10,11 @@
 #include "base/text.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
+#ifndef _WIN32
+#include <sys/stat.h>
+
+#include "tests/support/unprivileged_user.h"
+#endif
 
 namespace zantor {
 namespace {
@@ -187,6 +192,45 @@ TEST_F(TemplatesCliTest, ImportTemplateFailuresNameThePath) {
   EXPECT_TRUE(FolderNames(job_dir).empty());
   EXPECT_FALSE(Exists(dir / "nojob"));
 }
+
+#ifndef _WIN32  // POSIX only: modes bind only a user who is not root
+// Installed where the user may not write: the commands work in the user's
+// own folder, which the first of them makes from the program's folder.
+TEST_F(TemplatesCliTest, AProgramFolderTheUserMayNotWriteSendsThemToTheirOwn) {
+  const std::string program = dir / "opt/zantor/zantor-cli";
+  const std::string data = dir / "data/";
+  fs::create_directories(dir / "opt/zantor/job");
+  fs::copy_file(ZANTOR_CLI, program);
+  WriteBytes(dir / "opt/zantor/zantor.ini", "endwav=end.wav\n");
+  WriteBytes(dir / "opt/zantor/job/example.job", "x\r\n");
+  WriteBytes(dir / "saved.jobs", ReadBytes(Fixture("saved-one-job.jobs")));
+  const std::vector<std::string> env = {"XDG_DATA_HOME=" + data};
+
+  testing::RunAsUnprivilegedUser(dir.path(), [&] {
+    ASSERT_EQ(chmod((dir / "opt/zantor").c_str(), 0555), 0);
+    ProgramResult imported = RunProgram(
+        program, {"import-template", dir / "saved.jobs"}, "", "", env);
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    EXPECT_TRUE(Exists(data + "zantor/job/saved.jobs.job"));
+    ProgramResult listed = RunProgram(program, {"list-templates"}, "", "", env);
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(Sorted(OutputLines(listed.out)),
+              Sorted({"example.job", "saved.jobs.job"}));
+    EXPECT_EQ(FolderNames(dir / "opt/zantor/job"),
+              std::vector<std::string>{"example.job"});
+
+    // A user's folder that cannot be made ends the command with its name.
+    ProgramResult refused =
+        RunProgram(program, {"list-templates"}, "", "",
+                   {"XDG_DATA_HOME=" + std::string(dir / "opt/zantor")});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "zantor-cli: Cannot create folder \"" +
+                               std::string(dir / "opt/zantor/zantor") +
+                               "\". Permission denied\n");
+    chmod((dir / "opt/zantor").c_str(), 0755);
+  });
+}
+#endif
 
 }  // namespace
 }  // namespace zantor

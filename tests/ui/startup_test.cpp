@@ -20,6 +20,8 @@
 #include <filesystem>
 
 #include "base/errors.h"
+#include "base/file_io.h"
+#include "tests/support/scoped_env.h"
 #include "tests/ui/window_fixture.h"
 #include "ui/application.h"
 
@@ -223,6 +225,29 @@ TEST_F(StartupTest, TheEntryShowsOneErrorBoxAndNoWindowWithoutASettingsFile) {
       dialogs.errors[0].contains(QString::fromStdString(dir / "zantor.ini")))
       << dialogs.errors[0].toStdString();
   EXPECT_TRUE(dialogs.check_messages.empty());
+}
+
+// Installed where the user may not write, with no folder of the user's own
+// to be made: one error box names the folder, and no window shows. The
+// program lies in Linux's sysfs, which nobody may write, root included.
+TEST_F(StartupTest, TheEntryShowsTheUserFolderThatCannotBeMadeInTheErrorBox) {
+  const std::string program_dir = "/sys/";
+  if (FolderWritable(program_dir) || !FolderWritable(dir.path()))
+    GTEST_SKIP() << "no folder here that nobody may write";
+  WriteBytes(dir / "taken", "a file where a folder would go");
+  zantor::testing::ScopedEnv data_home("XDG_DATA_HOME", dir / "taken/data");
+  ShowSpy spy;
+  qApp->installEventFilter(&spy);
+  const int status = RunMainWindow(AppContext{program_dir + "zantor"}, dialogs,
+                                   launcher, window_titles, sound_player);
+  qApp->removeEventFilter(&spy);
+
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(spy.shown, 0);
+  ASSERT_EQ(dialogs.errors.size(), 1u);
+  EXPECT_TRUE(dialogs.errors[0].startsWith(
+      QString::fromStdString("Cannot create folder \"" + dir / "taken\"")))
+      << dialogs.errors[0].toStdString();
 }
 
 TEST_F(StartupTest, TheEntryShowsTheWindowCentredAndReturnsZeroOnExit) {

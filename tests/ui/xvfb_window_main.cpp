@@ -160,6 +160,37 @@ TEST_F(XvfbWindowTest,
   EXPECT_FALSE(zantor::testing::Exists(dir / "temp.jobs"));
 }
 
+// The README's picture: the window as a user sees it with a few files in
+// the list, drawn by the X server. Kept in docs/ (scripts/screenshot).
+TEST_F(XvfbWindowTest, PicturesTheWindowWithAFewFilesInTheList) {
+  WriteBytes(dir / "zantor.ini", "vdmdir=\r\nendwav=end.wav\r\n");
+  zantor::testing::FakeLauncher launcher;
+  zantor::testing::FakeWindowTitles titles;
+  zantor::testing::RecordingSound sound;
+  QtDialogs dialogs;
+  TForm1 form(AppContext{dir / "zantor"}, dialogs, launcher, titles, sound);
+  const std::vector<std::string> inputs = {
+      "/home/me/videos/holiday-01.avi", "/home/me/videos/holiday-02.avi",
+      "/home/me/videos/holiday-03.avi", "/home/me/videos/interview.mpg"};
+  FillInputs(form, QStringLiteral("example.job"),
+             QStringLiteral("/home/me/encoded"), QStringLiteral("holiday-"),
+             inputs);
+  ASSERT_EQ(form.lstFiles->count(), 4);
+  EXPECT_EQ(form.lblCnt->text(), QStringLiteral("4 file(s)"));
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+
+  std::optional<TopLevel> window;
+  for (const TopLevel& w : x_.VisibleTopLevels()) {
+    if (w.title == "zantor") window = w;
+  }
+  ASSERT_TRUE(window) << "no window titled zantor on the X server";
+  const QImage picture = Photograph(*window);
+  EXPECT_EQ(picture.size(), form.size());
+  EXPECT_TRUE(picture.save(
+      QStringLiteral(ZANTOR_SCREENSHOT_DIR "/zantor-window-files.png")));
+}
+
 TEST_F(XvfbWindowTest, WithoutSettingsShowsOnlyTheErrorBoxAndEndsWithZero) {
   Start();
   const std::optional<TopLevel> box = WaitForWindow();
