@@ -102,13 +102,24 @@ class ScriptForm {
 
 }  // namespace
 
+void AppendOutputName(std::string& out, const JobListInputs& inputs,
+                      std::string_view input, int64_t number,
+                      const CodePage& code_page) {
+  out += inputs.output_dir;
+  out += '\\';
+  out += inputs.prefix;
+  if (inputs.sequence) {
+    out += IntToStr(number);
+    out += ".avi";
+  } else {
+    out += ExtractFileName(input, code_page);
+  }
+}
+
 std::string OutputName(const JobListInputs& inputs, std::string_view input,
                        int64_t number, const CodePage& code_page) {
-  std::string name = inputs.output_dir;
-  name += '\\';
-  name += inputs.prefix;
-  name += inputs.sequence ? IntToStr(number) + ".avi"
-                          : ExtractFileName(input, code_page);
+  std::string name;
+  AppendOutputName(name, inputs, input, number, code_page);
   return name;
 }
 

@@ -44,6 +44,11 @@ struct JobListInputs {
 std::string OutputName(const JobListInputs& inputs, std::string_view input,
                        int64_t number,
                        const CodePage& code_page = CodePage::System());
+/// OutputName(inputs, input, number, code_page) appended to `out`, whose
+/// memory a long list reuses from name to name.
+void AppendOutputName(std::string& out, const JobListInputs& inputs,
+                      std::string_view input, int64_t number,
+                      const CodePage& code_page);
 
 class EncoderText;
 
