@@ -42,7 +42,8 @@ class NameKeys {
     hashes_.reserve(2 * count_);
     std::string key;
     for (size_t k = 0; k < 2 * count_; ++k) {
-      hashes_.push_back(std::hash<std::string_view>()(Key(k, key)));
+      hashes_.push_back(
+          static_cast<uint32_t>(std::hash<std::string_view>()(Key(k, key))));
     }
   }
 
@@ -50,7 +51,7 @@ class NameKeys {
   int64_t number(size_t job) const {
     return start_ + static_cast<int64_t>(job);
   }
-  size_t hash(size_t k) const { return hashes_[k]; }
+  uint32_t hash(size_t k) const { return hashes_[k]; }
   // Whether names j and k have one key.
   bool Same(size_t j, size_t k) {
     return hashes_[j] == hashes_[k] && Key(j, key_j_) == Key(k, key_k_);
@@ -77,7 +78,9 @@ class NameKeys {
   const CodePage& code_page_;
   const EncoderHost host_;
   const size_t count_;
-  std::vector<size_t> hashes_;
+  // 32 bits: a hundred thousand names have one or two pairs of equal
+  // hashes, each only costing its two keys made once more.
+  std::vector<uint32_t> hashes_;
   std::string name_, key_j_, key_k_;
 };
 

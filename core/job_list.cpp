@@ -178,8 +178,9 @@ void MakeJobList(const std::string& destination, const std::string& job_dir,
       if (!forms[form]) continue;
       FormState& s = state[form];
       const std::string_view input = forms[form]->input_paths[index];
-      s.output_name =
-          OutputName(*forms[form], input, counter, *code_pages[form]);
+      s.output_name.clear();
+      AppendOutputName(s.output_name, *forms[form], input, counter,
+                       *code_pages[form]);
       s.input_form.Make(input, s.input_script);
       s.output_form.Make(s.output_name, s.output_script);
       values[form] = {input, s.output_name, s.input_script, s.output_script,
