@@ -8,8 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include "base/large_block.h"
-#include "base/packed_strings.h"
 #include "base/wine_paths.h"
 #include "core/file_name_key.h"
 
@@ -29,38 +27,95 @@ std::string NameAsGiven(const JobListInputs& given,
   return OutputName(given, input, number, CodePage::System());
 }
 
-// A set of keys, kept end to end in one block, in one flat table (open
-// addressing, linear probing), a slot holding a key's index plus one: no
-// allocation a key, as a node-based set would make.
-class KeySet {
+// The names a check compares, by the keys of the encoder's file system
+// (FileNameKey): name k < count is input k, name count + k the output of
+// job k. Only a hash of each key is kept, not the key, which takes a long
+// list's memory several times over: where two hashes meet, both keys are
+// made again and compared.
+class NameKeys {
  public:
-  KeySet(const PackedStrings& keys, size_t count) : keys_(keys) {
-    size_t capacity = 16;
-    while (capacity < 2 * count) capacity *= 2;
-    slots_.reserve(capacity);
-    AdviseLargeBlock(slots_.data(), capacity * sizeof(uint32_t));
-    slots_.resize(capacity);
-  }
-
-  // Adds the key of index `index`; false when an equal key was there.
-  bool Insert(size_t index) {
-    uint32_t& slot = Find(keys_[index]);
-    if (slot != 0) return false;
-    slot = static_cast<uint32_t>(index + 1);
-    return true;
-  }
-  bool Contains(std::string_view key) { return Find(key) != 0; }
-
- private:
-  uint32_t& Find(std::string_view key) {
-    const size_t mask = slots_.size() - 1;
-    for (size_t at = std::hash<std::string_view>()(key) & mask;;
-         at = (at + 1) & mask) {
-      if (slots_[at] == 0 || keys_[slots_[at] - 1] == key) return slots_[at];
+  NameKeys(const JobListInputs& written, int64_t start,
+           const CodePage& code_page, EncoderHost host)
+      : written_(written),
+        start_(start),
+        code_page_(code_page),
+        host_(host),
+        count_(written.input_paths.size()) {
+    hashes_.reserve(2 * count_);
+    std::string key;
+    for (size_t k = 0; k < 2 * count_; ++k) {
+      hashes_.push_back(
+          static_cast<uint32_t>(std::hash<std::string_view>()(Key(k, key))));
     }
   }
 
-  const PackedStrings& keys_;
+  size_t count() const { return count_; }
+  int64_t number(size_t job) const {
+    return start_ + static_cast<int64_t>(job);
+  }
+  uint32_t hash(size_t k) const { return hashes_[k]; }
+  // Whether names j and k have one key.
+  bool Same(size_t j, size_t k) {
+    return hashes_[j] == hashes_[k] && Key(j, key_j_) == Key(k, key_k_);
+  }
+
+ private:
+  // Makes name k's key in `key`, its memory reused from name to name.
+  std::string_view Key(size_t k, std::string& key) {
+    key.clear();
+    if (k < count_) {
+      AppendFileNameKey(key, written_.input_paths[k], code_page_, host_);
+    } else {
+      const size_t job = k - count_;
+      name_.clear();
+      AppendOutputName(name_, written_, written_.input_paths[job], number(job),
+                       code_page_);
+      AppendFileNameKey(key, name_, code_page_, host_);
+    }
+    return key;
+  }
+
+  const JobListInputs& written_;
+  const int64_t start_;
+  const CodePage& code_page_;
+  const EncoderHost host_;
+  const size_t count_;
+  // 32 bits: a hundred thousand names have one or two pairs of equal
+  // hashes, each only costing its two keys made once more.
+  std::vector<uint32_t> hashes_;
+  std::string name_, key_j_, key_k_;
+};
+
+// A set of the names of NameKeys by their keys, in one flat table (open
+// addressing, linear probing), a slot holding a name's index plus one: no
+// allocation a name, as a node-based set would make.
+class KeySet {
+ public:
+  explicit KeySet(NameKeys& keys) : keys_(keys) {
+    size_t capacity = 16;
+    while (capacity < 2 * keys.count()) capacity *= 2;
+    slots_.resize(capacity);
+  }
+
+  // Adds name k; false when a name of an equal key was there.
+  bool Insert(size_t k) {
+    uint32_t& slot = Find(k);
+    if (slot != 0) return false;
+    slot = static_cast<uint32_t>(k + 1);
+    return true;
+  }
+  // Whether a name of name k's key is there.
+  bool Contains(size_t k) { return Find(k) != 0; }
+
+ private:
+  uint32_t& Find(size_t k) {
+    const size_t mask = slots_.size() - 1;
+    for (size_t at = keys_.hash(k) & mask;; at = (at + 1) & mask) {
+      if (slots_[at] == 0 || keys_.Same(slots_[at] - 1, k)) return slots_[at];
+    }
+  }
+
+  NameKeys& keys_;
   std::vector<uint32_t> slots_;
 };
 
@@ -88,49 +143,26 @@ std::optional<std::string> ConflictCheck(const JobListInputs& inputs,
   const JobListInputs& written = utf8 || text.Converts() ? converted : inputs;
   const CodePage& code_page = utf8 ? CodePage::SingleByte() : text.code_page();
   const int64_t start = inputs.sequence ? StrToInt(inputs.start_number) : 0;
-  const size_t count = written.input_paths.size();
-  auto number = [start](size_t index) {
-    return start + static_cast<int64_t>(index);
-  };
+  NameKeys keys(written, start, code_page, host);
+  const size_t count = keys.count();
 
-  // Key k < count is input k's, key count + k the output of job k. An
-  // output name is at most the folder, a separator, the prefix and an
-  // input's file name or a number with ".avi".
-  size_t input_bytes = 0;
-  for (std::string_view input : written.input_paths) {
-    input_bytes += input.size();
-  }
-  const size_t output_bytes =
-      written.output_dir.size() + written.prefix.size() + 1 + 24;
-  PackedStrings keys;
-  keys.Reserve(2 * count, 2 * input_bytes + count * output_bytes);
-  auto add_key = [&keys, &code_page, host](std::string_view name) {
-    keys.push_back_made([&](std::string& bytes) {
-      AppendFileNameKey(bytes, name, code_page, host);
-    });
-  };
-  for (std::string_view input : written.input_paths) add_key(input);
-  for (size_t index = 0; index < count; ++index) {
-    add_key(OutputName(written, written.input_paths[index], number(index),
-                       code_page));
-  }
-
-  KeySet input_keys(keys, count);
+  KeySet input_keys(keys);
   for (size_t index = 0; index < count; ++index) input_keys.Insert(index);
-  KeySet output_keys(keys, count);
+  KeySet output_keys(keys);
   std::optional<size_t> replaces_input;
   for (size_t index = 0; index < count; ++index) {
-    const std::string_view key = keys[count + index];
-    if (!replaces_input && input_keys.Contains(key)) replaces_input = index;
+    if (!replaces_input && input_keys.Contains(count + index)) {
+      replaces_input = index;
+    }
     if (!output_keys.Insert(count + index)) {
       return std::string(kSameOutputTwice) +
-             NameAsGiven(inputs, written, index, number(index), code_page);
+             NameAsGiven(inputs, written, index, keys.number(index), code_page);
     }
   }
   if (!replaces_input) return std::nullopt;
   return std::string(kOutputWouldReplaceInput) +
-         NameAsGiven(inputs, written, *replaces_input, number(*replaces_input),
-                     code_page);
+         NameAsGiven(inputs, written, *replaces_input,
+                     keys.number(*replaces_input), code_page);
 }
 
 void WriteJobList(const std::string& destination, const std::string& job_dir,

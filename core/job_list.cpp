@@ -116,20 +116,32 @@ bool OutputBesideInput(const JobListInputs& inputs) {
   return inputs.output_dir.find(kInputDir) != std::string::npos;
 }
 
-std::string OutputName(const JobListInputs& inputs, std::string_view input,
-                       int64_t number, const CodePage& code_page) {
-  std::string name = inputs.output_dir;
+void AppendOutputName(std::string& out, const JobListInputs& inputs,
+                      std::string_view input, int64_t number,
+                      const CodePage& code_page) {
+  const size_t folder_at = out.size();
+  out += inputs.output_dir;
   if (OutputBesideInput(inputs)) {
     const std::string folder = InputFolder(input, code_page);
-    for (size_t at = name.find(kInputDir); at != std::string::npos;
-         at = name.find(kInputDir, at + folder.size())) {
-      name.replace(at, kInputDir.size(), folder);
+    for (size_t at = out.find(kInputDir, folder_at); at != std::string::npos;
+         at = out.find(kInputDir, at + folder.size())) {
+      out.replace(at, kInputDir.size(), folder);
     }
   }
-  name += '\\';
-  name += inputs.prefix;
-  name += inputs.sequence ? IntToStr(number) + ".avi"
-                          : ExtractFileName(input, code_page);
+  out += '\\';
+  out += inputs.prefix;
+  if (inputs.sequence) {
+    out += IntToStr(number);
+    out += ".avi";
+  } else {
+    out += ExtractFileName(input, code_page);
+  }
+}
+
+std::string OutputName(const JobListInputs& inputs, std::string_view input,
+                       int64_t number, const CodePage& code_page) {
+  std::string name;
+  AppendOutputName(name, inputs, input, number, code_page);
   return name;
 }
 
@@ -188,8 +200,9 @@ void MakeJobList(const std::string& destination, const std::string& job_dir,
       if (!forms[form]) continue;
       FormState& s = state[form];
       const std::string_view input = forms[form]->input_paths[index];
-      s.output_name =
-          OutputName(*forms[form], input, counter, *code_pages[form]);
+      s.output_name.clear();
+      AppendOutputName(s.output_name, *forms[form], input, counter,
+                       *code_pages[form]);
       s.input_form.Make(input, s.input_script);
       s.output_form.Make(s.output_name, s.output_script);
       values[form] = {input, s.output_name, s.input_script, s.output_script,

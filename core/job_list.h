@@ -49,6 +49,11 @@ struct JobListInputs {
 std::string OutputName(const JobListInputs& inputs, std::string_view input,
                        int64_t number,
                        const CodePage& code_page = CodePage::System());
+/// OutputName(inputs, input, number, code_page) appended to `out`, whose
+/// memory a long list reuses from name to name.
+void AppendOutputName(std::string& out, const JobListInputs& inputs,
+                      std::string_view input, int64_t number,
+                      const CodePage& code_page);
 
 /// The folder of `input` without its final separator: ExtractFilePath less
 /// a final "\" or "/" (a root's one stays: "/" for "/a.avi", "C:" for

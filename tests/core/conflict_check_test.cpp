@@ -141,6 +141,43 @@ TEST(ConflictCheckTest, NamesTheFirstJobThatWritesOverAnOutputOrAnInput) {
   }
 }
 
+// A long list fills the check's tables: a name is found past the slots
+// that others took first, and only an equal name is one.
+TEST(ConflictCheckTest, FindsTheOneCollisionInALongList) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 20000; ++i) {
+    names.push_back("D:\\cap\\take " + std::to_string(i) + ".mpg");
+  }
+  struct Case {
+    const char* what;
+    JobListInputs inputs;
+    std::optional<std::string> failed;
+  };
+  auto with_last = [&names](const std::string& last) {
+    std::vector<std::string> list = names;
+    list.push_back(last);
+    return list;
+  };
+  const Case cases[] = {
+      {"no two names alike", Inputs(kInputNames, "E:\\out", "", names),
+       std::nullopt},
+      {"the last name repeats the first in other letter case",
+       Inputs(kInputNames, "E:\\out", "", with_last("F:\\TAKE 0.MPG")),
+       "same output twice: E:\\out\\TAKE 0.MPG"},
+      {"an output half way down is the last input",
+       Inputs(kNumbered, "D:\\cap", "take ",
+              with_last("D:\\CAP\\Take 12345.AVI")),
+       "output would replace input: D:\\cap\\take 12345.avi"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(
+        ConflictCheck(c.inputs, EncoderText::AsGiven(CodePage::SingleByte()),
+                      EncoderHost::kWindows),
+        c.failed);
+  }
+}
+
 // Names are compared as the encoder reads them, in its code page, and the
 // text names the output as the user gave it.
 TEST(ConflictCheckTest, ComparesNamesInTheEncodersCodePage) {
