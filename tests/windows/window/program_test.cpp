@@ -796,6 +796,9 @@ TEST_F(WindowTest, TakesItsArgumentsAndTheVideoFilesOfADroppedFolder) {
   ChooseTemplate(VK_HOME);
   Fill(Control::kOutputDir, "%inputdir%\\enc");
   Fill(Control::kPrefix, "p");
+  // Made before the Run: its outputs in the folder are videos too.
+  const std::string expected = MakeJobs("example.job", "%inputdir%\\enc", "p",
+                                        {in.path() + "a.mpg", videos});
   Press(Control::kRun);
 
   const std::vector<std::string> outputs = {in.path() + "enc\\p1.avi",
@@ -813,8 +816,7 @@ TEST_F(WindowTest, TakesItsArgumentsAndTheVideoFilesOfADroppedFolder) {
   EXPECT_NE(jobs.find("// $input \"" + videos + "\\ep2.mpg\""),
             std::string::npos)
       << jobs;
-  EXPECT_EQ(jobs, MakeJobs("example.job", "%inputdir%\\enc", "p",
-                           {in.path() + "a.mpg", videos}));
+  EXPECT_EQ(jobs, expected);
   Close();
   for (const std::string& output : outputs) DeleteFileA(output.c_str());
   RemoveDirectoryA((in.path() + "enc").c_str());
