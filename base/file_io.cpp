@@ -52,18 +52,6 @@ void AtomicFileWriter::Flush() {
   WriteToFile(buffer_.get(), size);
 }
 
-void CreateFolders(const std::string& folder) {
-  constexpr std::string_view kSeparators = kPathDelim == '/' ? "/" : "\\/";
-  std::string path = folder;
-  while (path.size() > 1 && kSeparators.find(path.back()) != std::string::npos)
-    path.pop_back();
-  if (path.empty() || IsFolder(path)) return;
-  const size_t cut = path.find_last_of(kSeparators);
-  if (cut != std::string::npos && cut > 0) CreateFolders(path.substr(0, cut));
-  if (const std::string reason = MakeOneFolder(path); !reason.empty())
-    throw EFolderError("create", path, reason);
-}
-
 void WriteFileAtomically(const std::string& destination,
                          std::string_view bytes) {
   AtomicFileWriter writer(destination);

@@ -91,11 +91,6 @@ void WriteFileAtomically(const std::string& destination,
 /// rights, its access list, a file system mounted read-only).
 bool FolderWritable(const std::string& folder);
 
-/// Creates `folder` and every missing folder above it; a folder that is
-/// there already is fine. Raises EFolderError naming the first folder that
-/// cannot be created (a file in its place included).
-void CreateFolders(const std::string& folder);
-
 /// Gives the folder `from` the name `to` (both without a final separator),
 /// on the same volume; `to` must not exist. Raises EFolderError naming
 /// `from` when the system refuses.
