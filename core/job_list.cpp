@@ -104,7 +104,8 @@ void MakeJobList(const std::string& destination, const std::string& job_dir,
   TStringList template_lines;
   template_lines.LoadFromFile(job_dir + inputs.template_name);
 
-  const int64_t start = StrToInt(inputs.start_number);
+  const int64_t start =
+      inputs.job_numbers.empty() ? StrToInt(inputs.start_number) : 0;
 
   RefuseLineBreaks("The output folder", inputs.output_dir);
   RefuseLineBreaks("The prefix", inputs.prefix);
@@ -117,15 +118,17 @@ void MakeJobList(const std::string& destination, const std::string& job_dir,
   AtomicFileWriter writer(destination);
   const int64_t count = static_cast<int64_t>(inputs.input_paths.size());
   writer.Write("// $numjobs ");
-  writer.Write(IntToStr(start + count - 1));
+  writer.Write(
+      IntToStr(count > 0 ? JobNumber(inputs, start, count - 1) : start - 1));
   writer.Write("\r\n");
 
   ScriptForm input_form(regexp);
   ScriptForm output_form(regexp);
   // One job's values, their memory reused from job to job.
   std::string counter_text, output_name, input_script, output_script;
-  int64_t counter = start;
+  size_t place = 0;
   for (std::string_view input : inputs.input_paths) {
+    const int64_t counter = JobNumber(inputs, start, place++);
     counter_text = IntToStr(counter);
     output_name = OutputName(inputs, input, counter, code_page);
     input_form.Make(input, input_script);
@@ -135,7 +138,6 @@ void MakeJobList(const std::string& destination, const std::string& job_dir,
         {input, output_name, input_script, output_script, counter_text},
         [&writer](std::string_view bytes) { writer.Write(bytes); });
     writer.Write("\r\n");
-    ++counter;
   }
   writer.Write("// $done\r\n");
   if (before_commit) before_commit();

@@ -34,7 +34,20 @@ struct JobListInputs {
   /// The output folder, as typed; "\" and the name follow it.
   std::string output_dir;
   std::string prefix;
+  /// When not empty: the job number of each input, in input order, in
+  /// place of the count from start_number (which is then not read). A Run
+  /// that leaves out jobs keeps the others' numbers so.
+  std::vector<int64_t> job_numbers;
 };
+
+/// The job number of the input at `place` in `inputs.input_paths`: from
+/// job_numbers where it is given, else counted from `start` (the start
+/// number as read).
+inline int64_t JobNumber(const JobListInputs& inputs, int64_t start,
+                         size_t place) {
+  return inputs.job_numbers.empty() ? start + static_cast<int64_t>(place)
+                                    : inputs.job_numbers[place];
+}
 
 /// The output name (the value of %savefile1%) of job number `number`, whose
 /// input is `input`: the output folder, "\", the prefix, then `number` and
@@ -46,7 +59,8 @@ std::string OutputName(const JobListInputs& inputs, std::string_view input,
                        const CodePage& code_page = CodePage::System());
 
 /// Writes the job list for `inputs` to `destination`, reading the template
-/// `job_dir` + `inputs.template_name`.
+/// `job_dir` + `inputs.template_name`. "// $numjobs" names the last job's
+/// number.
 ///
 /// Raises, before anything is written: EFOpenError for a template that
 /// cannot be read, EConvertError for a start number that is no integer,
