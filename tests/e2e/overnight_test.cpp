@@ -13,6 +13,8 @@
 #include <QListWidgetItem>
 #include <QPixmap>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <cstdlib>

@@ -334,7 +334,8 @@ TEST_F(SuccessorRunTest, IsStartedWithTheWorkFileQuotedAndWatchedByItsWord) {
   // "complete." came only once no window held the word.
   EXPECT_EQ(SuccessorWindows(), 0u);
   ExpectOutputsWritten();
-  EXPECT_EQ(ReadBytes(dir / "other out/1.avi"), "other frames");
+  EXPECT_EQ(ReadBytes(dir / "other out/1.avi"),
+            tools::StandInAvi("other frames"));
   EXPECT_TRUE(QTest::qWaitFor(
       [&] { return !launcher->IsRunning(other_process); }, 10000));
 }
