@@ -34,6 +34,7 @@
 #include "core/job_list.h"
 #include "core/placeholders.h"
 #include "fuzz/fuzz_support.h"
+#include "tests/support/placeholder_model.h"
 
 namespace {
 
@@ -92,46 +93,6 @@ std::string ScriptForm(const std::string& path, TBRegExp& regexp) {
   return out;
 }
 
-// `placeholder` in turn over `bytes`, whose `run_of` tells for each byte
-// the run of the template's own bytes it belongs to (-1 for an inserted
-// byte): each occurrence that stands wholly in one run is replaced,
-// leftmost first; the value's bytes belong to no run, and the rest of the
-// run after it becomes a run of its own, so that nothing is formed across
-// a value, even an empty one.
-void ReplaceInOwnBytes(std::string& bytes, std::vector<int>& run_of,
-                       int& next_run, std::string_view placeholder,
-                       std::string_view value, const CodePage& code_page) {
-  size_t run = 0;
-  while (run < bytes.size()) {
-    if (run_of[run] < 0) {
-      ++run;
-      continue;
-    }
-    size_t end = run;
-    while (end < bytes.size() && run_of[end] == run_of[run]) ++end;
-    const size_t hit =
-        FindAtBoundary(std::string_view(bytes).substr(run, end - run),
-                       placeholder, 0, code_page);
-    if (hit == std::string_view::npos) {
-      run = end;
-      continue;
-    }
-    const size_t at = run + hit;
-    bytes.replace(at, placeholder.size(), value);
-    const auto where = run_of.begin() + static_cast<std::ptrdiff_t>(at);
-    run_of.erase(where,
-                 where + static_cast<std::ptrdiff_t>(placeholder.size()));
-    run_of.insert(run_of.begin() + static_cast<std::ptrdiff_t>(at),
-                  value.size(), -1);
-    const size_t rest = at + value.size();
-    for (size_t i = rest; i < end - placeholder.size() + value.size(); ++i) {
-      run_of[i] = next_run;
-    }
-    ++next_run;
-    run = rest;
-  }
-}
-
 // The job list built job by job with those steps.
 std::string Reference(const Case& c, int32_t start, TBRegExp& regexp) {
   TStringList lines;
@@ -143,21 +104,23 @@ std::string Reference(const Case& c, int32_t start, TBRegExp& regexp) {
   for (std::string_view input_view : c.inputs.input_paths) {
     const std::string input(input_view);
     const std::string number = IntToStr(counter);
+    // Every %inputdir% of the folder, as typed, is the input's folder.
+    std::string folder = c.inputs.output_dir;
+    const std::string input_folder = InputFolder(input, *c.code_page);
+    for (size_t at = folder.find(kInputDir); at != std::string::npos;
+         at = folder.find(kInputDir, at + input_folder.size())) {
+      folder.replace(at, kInputDir.size(), input_folder);
+    }
     const std::string output_name =
-        c.inputs.output_dir + "\\" + c.inputs.prefix +
+        folder + "\\" + c.inputs.prefix +
         (c.inputs.sequence ? number + ".avi"
                            : ExtractFileName(input, *c.code_page));
     const std::array<std::string, kPlaceholders.size()> values = {
         input, output_name, ScriptForm(input, regexp),
         ScriptForm(output_name, regexp), number};
-    std::string job = template_text;
-    std::vector<int> run_of(job.size(), 0);
-    int next_run = 1;
-    for (size_t slot = 0; slot < kPlaceholders.size(); ++slot) {
-      ReplaceInOwnBytes(job, run_of, next_run, kPlaceholders[slot],
-                        values[slot], *c.code_page);
-    }
-    out += job;
+    out += testing::FilledByMarkedSteps(
+        template_text, {values[0], values[1], values[2], values[3], values[4]},
+        *c.code_page);
     out += "\r\n";
     ++counter;
   }
