@@ -50,6 +50,9 @@ struct JobOptions {
   /// --script-text as given (make-jobs only): "ansi", "utf8", or empty for
   /// the script text that the settings file beside the program tells.
   std::string script_text;
+  /// --skip-complete: leave out the jobs whose outputs are already there
+  /// as complete AVI files.
+  bool skip_complete = false;
 };
 
 /// Adds the shared job options to `command`.
@@ -73,6 +76,16 @@ int GatherJobInputs(JobOptions& options, Io& io);
 /// appended, the folders expanded and FailedCheck made, with the same
 /// returns.
 int ReadJobInputs(JobOptions& options, Io& io);
+
+/// With --skip-complete, leaves out of `options.inputs` the jobs whose
+/// outputs are already complete AVI files (LeaveOut: the others keep their
+/// numbers) and says on `io.err` how many ("2 of 5 outputs already exist
+/// as complete files: their jobs are left out"); returns false, having
+/// said so, when every output is complete and nothing is left to do.
+/// Without it, or with no complete output, changes nothing and returns
+/// true. The outputs are looked up as the encoder on this system names
+/// them. Raises EConvertError for a start number that is no integer.
+bool LeaveOutCompleteJobs(JobOptions& options, Io& io);
 
 /// The form of the job list's values for `options`: --code-page "none"
 /// as given, a number converted to that code page, empty as the window

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <iterator>
@@ -10,10 +11,12 @@
 #include "base/packed_strings.h"
 #include "base/string_list.h"
 #include "base/text.h"
+#include "base/wine_paths.h"
 #include "cli/commands.h"
 #include "core/command_rules.h"
 #include "core/input_expansion.h"
 #include "core/locations.h"
+#include "core/run_result.h"
 #include "platform/os.h"
 
 namespace zantor::cli {
@@ -84,6 +87,9 @@ void AddJobOptions(CLI::App& command, JobOptions& options) {
   command.add_option(
       "--inputs-from", options.inputs_from,
       "read further input paths from FILE, one a line (- for standard input)");
+  command.add_flag("--skip-complete", options.skip_complete,
+                   "leave out the jobs whose outputs already exist as "
+                   "complete AVI files; the others keep their numbers");
   command.add_option("inputs", options.arguments,
                      "input files, in job order; a folder gives the video "
                      "files under it");
@@ -125,6 +131,25 @@ int GatherJobInputs(JobOptions& options, Io& io) {
     return kExitUsage;
   }
   return kExitOk;
+}
+
+bool LeaveOutCompleteJobs(JobOptions& options, Io& io) {
+  if (!options.skip_complete) return true;
+  const std::vector<bool> complete =
+      CompleteOutputs(options.inputs, kBuildHost, WinePrefix());
+  const size_t count =
+      static_cast<size_t>(std::count(complete.begin(), complete.end(), true));
+  if (count == 0) return true;
+  if (count == complete.size()) {
+    io.err << "every output already exists as a complete file: nothing to "
+              "do\n";
+    return false;
+  }
+  io.err << count << " of " << complete.size()
+         << " outputs already exist as complete files: their jobs are left "
+            "out\n";
+  options.inputs = LeaveOut(options.inputs, complete);
+  return true;
 }
 
 EncoderText EncoderTextFor(const JobOptions& options) {

@@ -52,6 +52,16 @@ void AddMakeJobs(CLI::App& app, Action& action) {
         return status;
       }
       const EncoderText text = EncoderTextFor(*options);
+      // The check covers every job of the list as given; the list holds
+      // those left to do (a copy only where some may be left out: a long
+      // list is not copied otherwise).
+      const JobListInputs* to_write = &options->inputs;
+      JobOptions rest;
+      if (options->skip_complete) {
+        rest = *options;
+        if (!LeaveOutCompleteJobs(rest, io)) return kExitOk;
+        to_write = &rest.inputs;
+      }
       // The output names are checked on a second thread while the list is
       // made, as a long list spends as much time in the check as in the
       // making. The list replaces the destination only after a passed
@@ -65,8 +75,8 @@ void AddMakeJobs(CLI::App& app, Action& action) {
       struct CheckFailed {};
       try {
         TBRegExp regexp;
-        WriteJobList(*output, JobDirFor(options->job_dir), options->inputs,
-                     text, regexp, [&conflict, &failed] {
+        WriteJobList(*output, JobDirFor(options->job_dir), *to_write, text,
+                     regexp, [&conflict, &failed] {
                        failed = conflict.get();
                        if (failed) throw CheckFailed();
                      });

@@ -11,6 +11,7 @@
 #include "base/wine_paths.h"
 #include "core/batch_run.h"
 #include "core/command_rules.h"
+#include "core/output_watch.h"
 
 namespace zantor::cli {
 namespace {
@@ -20,21 +21,41 @@ constexpr int kSoundWaitMs = 10000;
 
 }  // namespace
 
-bool PrintOutcomes(const std::vector<JobOutcome>& outcomes, std::ostream& out) {
-  size_t made = 0;
-  for (const JobOutcome& outcome : outcomes) {
-    out << outcome.job.number << '\t' << (outcome.made ? "made" : "missing")
-        << '\t' << outcome.job.output_name << '\t';
-    if (outcome.size) {
-      out << *outcome.size;
-    } else {
-      out << '-';
-    }
-    out << '\n';
-    if (outcome.made) ++made;
+void PrintOutcome(const JobOutcome& outcome, std::ostream& out) {
+  out << outcome.job.number << '\t' << OutputStateName(outcome.state) << '\t'
+      << outcome.job.output_name << '\t';
+  if (outcome.size) {
+    out << *outcome.size;
+  } else {
+    out << '-';
   }
-  out << made << " of " << outcomes.size() << " outputs made" << std::endl;
-  return made == outcomes.size();
+  out << '\n';
+}
+
+namespace {
+
+// Prints the lines of the jobs settled since `printed` of them were.
+void PrintSettled(const OutputWatch& watch, size_t& printed,
+                  std::ostream& out) {
+  const std::vector<JobOutcome>& settled = watch.settled();
+  if (printed == settled.size()) return;
+  for (; printed < settled.size(); ++printed)
+    PrintOutcome(settled[printed], out);
+  out.flush();
+}
+
+// The progress line, drawn anew over the last one; an empty `text` wipes
+// it.
+void DrawProgress(const std::string& text, std::ostream& err) {
+  err << "\r\x1b[K" << text << std::flush;
+}
+
+}  // namespace
+
+std::string ProgressText(const OutputWatch& watch) {
+  return std::to_string(watch.settled().size()) + "/" +
+         std::to_string(watch.total()) + " jobs, " +
+         std::to_string(watch.made()) + " made";
 }
 
 int RunEncoder(const JobListInputs& inputs, const Locations& locations,
@@ -51,23 +72,27 @@ int RunEncoder(const JobListInputs& inputs, const Locations& locations,
     return kExitFailed;
   }
   io.out << command_line << std::endl;
+  std::vector<RunRecord> records = run.TakeRuns();
+  OutputWatch watch(std::move(records.front()), host, wine_prefix);
+  size_t printed = 0;
   while (true) {
     services.wait(interval_ms);
     if (!run.EncoderBusy()) break;
     io.out << kWaitText << std::endl;
+    watch.Look();
+    PrintSettled(watch, printed, io.out);
+    if (services.progress_line) DrawProgress(ProgressText(watch), io.err);
   }
+  if (services.progress_line) DrawProgress("", io.err);
   io.out << kCompleteText << std::endl;
   services.sound.PlayAsync(CompletionSoundPath(locations.app_dir, settings));
-  std::vector<JobOutcome> outcomes;
-  for (const RunRecord& record : run.TakeRuns()) {
-    std::vector<JobOutcome> of_run = CheckOutputs(record, host, wine_prefix);
-    outcomes.insert(outcomes.end(), std::make_move_iterator(of_run.begin()),
-                    std::make_move_iterator(of_run.end()));
-  }
-  const bool all_made = PrintOutcomes(outcomes, io.out);
+  watch.Finish();
+  PrintSettled(watch, printed, io.out);
+  io.out << watch.made() << " of " << watch.total() << " outputs made"
+         << std::endl;
   // The program ends next, which would cut the sound off.
   services.sound.WaitUntilPlayed(kSoundWaitMs);
-  return all_made ? kExitOk : kExitOutputMissing;
+  return watch.made() == watch.total() ? kExitOk : kExitOutputMissing;
 }
 
 void AddRun(CLI::App& app, Action& action) {
@@ -88,16 +113,19 @@ void AddRun(CLI::App& app, Action& action) {
       if (int status = GatherJobInputs(*options, io); status != kExitOk) {
         return status;
       }
+      if (!LeaveOutCompleteJobs(*options, io)) return kExitOk;
       Locations locations = ProgramLocations(ExecutablePath());
       const TStringList settings = LoadSettings(locations.app_dir);
       locations.job_dir = JobDirFor(options->job_dir);
       std::unique_ptr<Launcher> launcher = MakeSystemLauncher();
       std::unique_ptr<WindowTitles> titles = MakeSystemWindowTitles();
       std::unique_ptr<SoundPlayer> sound = MakeSystemSoundPlayer();
-      RunServices services{*launcher, *titles, *sound, [](int milliseconds) {
+      RunServices services{*launcher, *titles, *sound,
+                           [](int milliseconds) {
                              std::this_thread::sleep_for(
                                  std::chrono::milliseconds(milliseconds));
-                           }};
+                           },
+                           StandardErrorIsTerminal()};
       return RunEncoder(options->inputs, locations, settings, kBuildHost,
                         WinePrefix(), *interval_ms, services, io);
     };

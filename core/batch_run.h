@@ -52,7 +52,9 @@ class BatchRun {
   bool EncoderBusy();
 
   /// The records of the encoders started since the last call, in the
-  /// order of their starts; forgets them. For when the watch has ended.
+  /// order of their starts; forgets them. The window and the command line
+  /// take each record right after its start, to follow its outputs while
+  /// the encoder works (core/output_watch.h).
   std::vector<RunRecord> TakeRuns();
 
  private:

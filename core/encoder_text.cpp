@@ -71,6 +71,7 @@ JobListInputs Converted(const JobListInputs& inputs, Convert&& convert) {
   converted.template_name = inputs.template_name;
   converted.start_number = inputs.start_number;
   converted.sequence = inputs.sequence;
+  converted.job_numbers = inputs.job_numbers;
   for (std::string_view path : inputs.input_paths) {
     converted.input_paths.push_back(convert(path));
   }

@@ -152,7 +152,8 @@ void MakeJobList(const std::string& destination, const std::string& job_dir,
   TStringList template_lines;
   template_lines.LoadFromFile(job_dir + inputs.template_name);
 
-  const int64_t start = StrToInt(inputs.start_number);
+  const int64_t start =
+      inputs.job_numbers.empty() ? StrToInt(inputs.start_number) : 0;
 
   RefuseLineBreaks("The output folder", inputs.output_dir);
   RefuseLineBreaks("The prefix", inputs.prefix);
@@ -180,7 +181,8 @@ void MakeJobList(const std::string& destination, const std::string& job_dir,
   AtomicFileWriter writer(destination);
   const int64_t count = static_cast<int64_t>(inputs.input_paths.size());
   writer.Write("// $numjobs ");
-  writer.Write(IntToStr(start + count - 1));
+  writer.Write(
+      IntToStr(count > 0 ? JobNumber(inputs, start, count - 1) : start - 1));
   writer.Write("\r\n");
 
   // One job's values in each form, their memory reused from job to job.
@@ -193,8 +195,8 @@ void MakeJobList(const std::string& destination, const std::string& job_dir,
   std::array<FormState, 2> state = {FormState(regexp), FormState(regexp)};
   JobValues values;
   std::string counter_text;
-  int64_t counter = start;
   for (size_t index = 0; index < inputs.input_paths.size(); ++index) {
+    const int64_t counter = JobNumber(inputs, start, index);
     counter_text = IntToStr(counter);
     for (size_t form = 0; form < forms.size(); ++form) {
       if (!forms[form]) continue;
@@ -211,7 +213,6 @@ void MakeJobList(const std::string& destination, const std::string& job_dir,
     job_template.Fill(
         values, [&writer](std::string_view bytes) { writer.Write(bytes); });
     writer.Write("\r\n");
-    ++counter;
   }
   writer.Write("// $done\r\n");
   if (before_commit) before_commit();

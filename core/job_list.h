@@ -38,7 +38,20 @@ struct JobListInputs {
   /// kInputDir.
   std::string output_dir;
   std::string prefix;
+  /// When not empty: the job number of each input, in input order, in
+  /// place of the count from start_number (which is then not read). A Run
+  /// that leaves out jobs keeps the others' numbers so.
+  std::vector<int64_t> job_numbers;
 };
+
+/// The job number of the input at `place` in `inputs.input_paths`: from
+/// job_numbers where it is given, else counted from `start` (the start
+/// number as read).
+inline int64_t JobNumber(const JobListInputs& inputs, int64_t start,
+                         size_t place) {
+  return inputs.job_numbers.empty() ? start + static_cast<int64_t>(place)
+                                    : inputs.job_numbers[place];
+}
 
 /// The output name (the value of %savefile1%) of job number `number`, whose
 /// input is `input`: the output folder, "\", the prefix, then `number` and
@@ -71,7 +84,7 @@ class EncoderText;
 /// `job_dir` + `inputs.template_name`. The values are given as the user
 /// gave them; `text` writes them in the form each place of the template
 /// reads (EncoderText: the ANSI form, and the UTF-8 form in the strings of
-/// the successors' file calls).
+/// the successors' file calls). "// $numjobs" names the last job's number.
 ///
 /// Raises, before anything is written: EFOpenError for a template that
 /// cannot be read, EConvertError for a start number that is no integer,

@@ -2,9 +2,12 @@
 // What a Run made. The encoder ends with status 0 whatever became of its
 // jobs (/x closes it), and the watch sees no more than its windows going;
 // only the outputs tell which jobs worked. An output counts as made when
-// its file is there, holds bytes and was written after the Run started.
+// its file is there and was written after the Run started, and then, for
+// an AVI output, when its writer finished it (core/avi_check.h), for any
+// other when it holds bytes.
 //
-// What it does not: look inside an output, or tell why one is missing.
+// What it does not: read an output's media data, or tell why one is
+// missing.
 
 #include <chrono>
 #include <cstdint>
@@ -37,8 +40,9 @@ struct RunRecord {
 };
 
 /// The record of a Run of `inputs` that started at `start`: its jobs
-/// numbered from the start number, with the output names that OutputName
-/// gives. Raises EConvertError for a start number that is no integer.
+/// numbered from the start number (or as job_numbers gives), with the output
+/// names that OutputName gives. Raises EConvertError for a start number that is
+/// no integer.
 RunRecord RecordRun(const JobListInputs& inputs,
                     std::chrono::system_clock::time_point start);
 
@@ -63,20 +67,59 @@ std::optional<std::string> OutputFile(std::string_view output_name,
 /// is left to the encoder. Raises ECreateFolderError naming the folder.
 void CreateOutputFolders(const JobListInputs& inputs, const RunRecord& run,
                          EncoderHost host, const std::string& wine_prefix);
+/// What became of a job's output.
+enum class OutputState {
+  /// The file is there, no older than the Run's start (less
+  /// kFileTimeSlack), and complete: for a name ending in ".avi" (any case)
+  /// a finished AVI file (CheckAviFile), for any other not empty.
+  kMade,
+  /// No such file, one older than the Run, or an empty one that is no AVI.
+  kMissing,
+  /// An AVI file of the Run that its writer did not finish (killed, cut
+  /// short, empty).
+  kIncomplete,
+};
+
+/// "made", "missing" or "incomplete".
+std::string_view OutputStateName(OutputState state);
 
 /// The outcome of one job.
 struct JobOutcome {
   RunJob job;
-  /// The output file is there, not empty, and no older than the Run's
-  /// start (less kFileTimeSlack).
-  bool made = false;
+  OutputState state = OutputState::kMissing;
   /// The output file's size; nullopt when there is no such file.
   std::optional<uint64_t> size;
+
+  bool made() const { return state == OutputState::kMade; }
 };
 
-/// The outcome of every job of `run`, in its order, for the encoder on
-/// `host` (see OutputFile).
+/// The outcome of `job` of a Run that started at `start`, its output looked
+/// up for the encoder on `host` (see OutputFile).
+JobOutcome CheckOutput(const RunJob& job,
+                       std::chrono::system_clock::time_point start,
+                       EncoderHost host, const std::string& wine_prefix);
+
+/// The outcome of every job of `run`, in its order (CheckOutput).
 std::vector<JobOutcome> CheckOutputs(const RunRecord& run, EncoderHost host,
                                      const std::string& wine_prefix);
+
+/// Whether the output `output_name` is already there as a complete AVI
+/// file, whenever it was written: what a Run may leave out. False for a name
+/// that does not end in ".avi", whose completeness cannot be read.
+bool OutputComplete(std::string_view output_name, EncoderHost host,
+                    const std::string& wine_prefix);
+
+/// For each job of `inputs`, in order, whether its output is already there
+/// as a complete AVI file (OutputComplete). Raises EConvertError for a
+/// start number that is no integer.
+std::vector<bool> CompleteOutputs(const JobListInputs& inputs, EncoderHost host,
+                                  const std::string& wine_prefix);
+
+/// `inputs` without the jobs marked in `left_out` (one mark per input, in
+/// order); the jobs that stay keep their numbers (job_numbers), so
+/// numbered output names do not change. Raises EConvertError for a start
+/// number that is no integer.
+JobListInputs LeaveOut(const JobListInputs& inputs,
+                       const std::vector<bool>& left_out);
 
 }  // namespace zantor

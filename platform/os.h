@@ -18,6 +18,10 @@ namespace zantor {
 /// cannot tell.
 std::string ExecutablePath();
 
+/// Whether the standard error stream is a terminal, where a line can be
+/// redrawn in place; false for a file or a pipe.
+bool StandardErrorIsTerminal();
+
 /// A program could not be started; the message names the command line and
 /// the system's reason.
 class EStartError : public Exception {

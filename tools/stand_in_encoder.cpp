@@ -2,21 +2,30 @@
 // under a successor's name, "VirtualDub64.exe") in a test's encoder folder.
 // Started the way the batch run starts the encoder ("/s" followed by the
 // job list's path, then "/c /x /r"), it reads the job list and, for every
-// job, copies the file that the job's script opens to the file that its
-// save call names, showing a top-level window titled "<name> - <job>"
-// meanwhile, where <name> is its own program's name without ".exe"; then
-// it closes the window and ends.
+// job, reads the file that the job's script opens and writes a small AVI
+// file (StandInAvi: three frames, the input's bytes in a block that readers
+// pass over) to the file that its save call names, showing a top-level
+// window titled "<name> - <job>" meanwhile, where <name> is its own
+// program's name without ".exe"; then it closes the window and ends. Like
+// the encoder, it writes the file first as an unfinished writer leaves it
+// (placeholder sizes, no index) and finishes it when the job is done.
 //
 // Paths may come the Wine way ("Z:\tmp\x\temp.jobs": Z: is the root, "\"
 // separates folders) or as POSIX paths, in the command line and in the job
-// list alike. Two environment variables slow it down for tests that must
-// see it at work: ZANTOR_STAND_IN_OPEN_MS (before the window opens) and
-// ZANTOR_STAND_IN_JOB_MS (for every job). ZANTOR_STAND_IN_REFUSE makes a
-// job fail on purpose: a job whose input path holds that text writes
-// nothing.
+// list alike. Environment variables:
+// - ZANTOR_STAND_IN_OPEN_MS: a pause before the window opens;
+// - ZANTOR_STAND_IN_JOB_MS: the time every job takes, its output
+//   unfinished meanwhile;
+// - ZANTOR_STAND_IN_REFUSE: a job whose input path holds that text fails
+//   on purpose and writes nothing;
+// - ZANTOR_STAND_IN_UNFINISHED: a job whose input path holds that text
+//   leaves its output as a killed encoder does (placeholders, no index);
+// - ZANTOR_STAND_IN_CUT: a job whose input path holds that text leaves its
+//   output cut short, as a full disk does.
 //
-// Exit status: 0 when every job was done, 1 when a job failed or was
-// refused, 2 when the job list is not named or cannot be read.
+// Exit status: 0 when every job was done, 1 when a job failed, was refused
+// or left unfinished or cut short, 2 when the job list is not named or
+// cannot be read.
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -32,6 +41,7 @@
 #include <vector>
 
 #include "base/command_line.h"
+#include "tools/avi_writer.h"
 #include "tools/job_script.h"
 
 namespace {
@@ -61,10 +71,11 @@ std::string TitleName(const std::string& program) {
   return name;
 }
 
-// Whether the job for `input` is to fail on purpose.
-bool Refused(const std::string& input) {
-  const char* refuse = std::getenv("ZANTOR_STAND_IN_REFUSE");
-  return refuse && *refuse && input.find(refuse) != std::string::npos;
+// Whether the job for `input` is named by the environment variable
+// `variable` (its input path holds the variable's text).
+bool Named(const char* variable, const std::string& input) {
+  const char* text = std::getenv(variable);
+  return text && *text && input.find(text) != std::string::npos;
 }
 
 // The encoder's window; does nothing where there is no X display.
@@ -105,24 +116,49 @@ class TitledWindow {
   Window window_ = 0;
 };
 
-bool CopyFile(const std::string& from, const std::string& to) {
-  std::ifstream in(from, std::ios::binary);
+bool ReadFile(const std::string& path, std::string& bytes) {
+  std::ifstream in(path, std::ios::binary);
   if (!in) {
-    std::cerr << "stand-in encoder: cannot open " << from << "\n";
+    std::cerr << "stand-in encoder: cannot open " << path << "\n";
     return false;
   }
-  std::ofstream out(to, std::ios::binary | std::ios::trunc);
-  if (!out) {
-    std::cerr << "stand-in encoder: cannot create " << to << "\n";
-    return false;
-  }
-  out << in.rdbuf();
+  bytes.assign(std::istreambuf_iterator<char>(in),
+               std::istreambuf_iterator<char>());
+  return true;
+}
+
+bool WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
   out.close();
   if (!out) {
-    std::cerr << "stand-in encoder: cannot write " << to << "\n";
+    std::cerr << "stand-in encoder: cannot write " << path << "\n";
     return false;
   }
   return true;
+}
+
+// Does one job: the output unfinished while the job takes `job_ms`, then
+// finished, or left as a failure leaves it. False when it is not finished.
+bool Encode(const Job& job, int job_ms) {
+  if (Named("ZANTOR_STAND_IN_REFUSE", job.input)) {
+    std::cerr << "stand-in encoder: refused " << job.input << "\n";
+    Pause(job_ms);
+    return false;
+  }
+  std::string input;
+  if (!ReadFile(zantor::PosixProgramPath(job.input), input)) return false;
+  const std::string output = zantor::PosixProgramPath(job.output);
+  if (!WriteFile(output, zantor::tools::StandInAvi(input, false))) return false;
+  Pause(job_ms);
+  if (Named("ZANTOR_STAND_IN_UNFINISHED", job.input)) return false;
+  std::string finished = zantor::tools::StandInAvi(input);
+  if (Named("ZANTOR_STAND_IN_CUT", job.input)) {
+    finished.resize(finished.size() / 2);
+    WriteFile(output, finished);
+    return false;
+  }
+  return WriteFile(output, finished);
 }
 
 }  // namespace
@@ -152,14 +188,7 @@ int main(int argc, char** argv) {
   bool all_done = true;
   for (const Job& job : ReadJobs(text)) {
     window.SetTitle(name + " - " + job.name);
-    if (Refused(job.input)) {
-      std::cerr << "stand-in encoder: refused " << job.input << "\n";
-      all_done = false;
-    } else if (!CopyFile(zantor::PosixProgramPath(job.input),
-                         zantor::PosixProgramPath(job.output))) {
-      all_done = false;
-    }
-    Pause(job_ms);
+    if (!Encode(job, job_ms)) all_done = false;
   }
   return all_done ? 0 : 1;
 }

@@ -62,6 +62,26 @@ void QtDialogs::ShowCheckMessage(QWidget* parent, const QString& text) {
                  QString::fromLatin1(kCheckCaption), text);
 }
 
+Dialogs::Answer QtDialogs::AskYesNoCancel(QWidget* parent,
+                                          const QString& text) {
+  QMessageBox box(
+      QMessageBox::Question, QString::fromLatin1(kErrorCaption), text,
+      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
+  box.setObjectName(QStringLiteral("QuestionBox"));
+  box.setFont(WindowFont());
+  box.setWindowModality(Qt::ApplicationModal);
+  box.setDefaultButton(QMessageBox::Yes);
+  box.setEscapeButton(QMessageBox::Cancel);
+  switch (box.exec()) {
+    case QMessageBox::Yes:
+      return Answer::kYes;
+    case QMessageBox::No:
+      return Answer::kNo;
+    default:
+      return Answer::kCancel;
+  }
+}
+
 void QtDialogs::ShowError(QWidget* parent, const QString& message) {
   ShowMessageBox(parent, QMessageBox::Critical, "ErrorBox",
                  QString::fromLatin1(kErrorCaption), message);

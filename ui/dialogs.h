@@ -32,6 +32,14 @@ class Dialogs {
   /// button and the caption "check". Returns once it is closed.
   virtual void ShowCheckMessage(QWidget* parent, const QString& text) = 0;
 
+  /// The buttons of a question.
+  enum class Answer { kYes, kNo, kCancel };
+
+  /// Asks `text` in a question box: the question icon, the buttons Yes, No
+  /// and Cancel and the caption "zantor". Returns the button chosen;
+  /// kCancel also when the box is closed otherwise (Escape, its close box).
+  virtual Answer AskYesNoCancel(QWidget* parent, const QString& text) = 0;
+
   /// Shows a failure's message in the error box: the stop icon and one OK
   /// button. Returns once it is closed. `parent` may be null (no window yet).
   virtual void ShowError(QWidget* parent, const QString& message) = 0;
@@ -45,6 +53,7 @@ class QtDialogs : public Dialogs {
   std::optional<QString> RunOpenDialog(QWidget* parent,
                                        const QString& file_name) override;
   void ShowCheckMessage(QWidget* parent, const QString& text) override;
+  Answer AskYesNoCancel(QWidget* parent, const QString& text) override;
   void ShowError(QWidget* parent, const QString& message) override;
 };
 

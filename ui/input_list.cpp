@@ -86,6 +86,7 @@ std::vector<std::string> InputList::Add(const std::vector<std::string>& names,
     }
   }
   UpdateCount();
+  emit Changed();
   return std::move(expanded.notes);
 }
 
@@ -135,6 +136,13 @@ void InputList::Mark(int row, const QIcon& icon, const QString& outcome) {
   marked_ = true;
 }
 
+void InputList::Unmark(int row) {
+  QListWidgetItem* item = list_->item(row);
+  if (!item) return;
+  item->setIcon(QIcon());
+  item->setToolTip(item->text());
+}
+
 void InputList::ClearMarks() {
   if (!marked_) return;
   marked_ = false;
@@ -159,6 +167,7 @@ void InputList::ListChanged() {
   // The marks belong to the list as a Run found it.
   ClearMarks();
   UpdateCount();
+  emit Changed();
 }
 
 void InputList::UpdateCount() {

@@ -71,8 +71,15 @@ class InputList : public QObject {
   /// Marks item `row` with `icon` and the tool tip `outcome` below its
   /// name, until the list changes or ClearMarks.
   void Mark(int row, const QIcon& icon, const QString& outcome);
+  /// Takes the mark of item `row` away.
+  void Unmark(int row);
   /// Takes every mark away: no icon, the tool tip the name alone.
   void ClearMarks();
+
+ signals:
+  /// The list changed: items came, went or moved (once for a drop, a
+  /// removal or a sort).
+  void Changed();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

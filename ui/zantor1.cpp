@@ -36,6 +36,7 @@
 #include "core/locations.h"
 #include "core/template_catalogue.h"
 #include "core/template_import.h"
+#include "ui/desktop_notice.h"
 #include "ui/input_list.h"
 #include "ui/remembered_values.h"
 #include "ui/window_font.h"
@@ -203,6 +204,8 @@ void TForm1::CreateControls() {
   StatusBar1 = Place(new QStatusBar(client), "StatusBar1", 0, 289, 225, 19);
   StatusBar1->setSizeGripEnabled(false);
   StatusBar1->setFocusPolicy(Qt::NoFocus);
+  run_progress_ = std::make_unique<RunProgress>(
+      input_list_, StatusBar1, style(), MakeTaskbarProgress(this));
 
   Timer1 = new QTimer(this);
   Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -262,6 +265,11 @@ void TForm1::ConnectHandlers() {
   connect(addjobtemplate1, &QAction::triggered, this,
           bind(&TForm1::addjobtemplate1Click));
   connect(exit1, &QAction::triggered, this, bind(&TForm1::exit1Click));
+  // The marks belong to the list as a Run found it.
+  // The progress is the context: the list's items go with the window's
+  // children, after the progress has gone.
+  connect(input_list_, &InputList::Changed, run_progress_.get(),
+          &RunProgress::Clear);
 }
 
 void TForm1::AcceptDrops() {
@@ -371,24 +379,62 @@ void TForm1::btnSaveClick() {
 
 void TForm1::btnRunClick() {
   if (!CheckInput()) return;
+  std::optional<JobListInputs> inputs = JobsToRun();
+  if (!inputs) return;
   const std::string command_line =
-      StartRun(CurrentInputs(), Locations{AppDir, JobDir}, Settings, kBuildHost,
+      StartRun(*inputs, Locations{AppDir, JobDir}, Settings, kBuildHost,
                *RegExp, batch_run_);
   // A watch in progress keeps its schedule and covers this run too; a start
   // that failed raised above and starts no watch of its own.
   if (!Timer1->isActive()) Timer1->start();
+  // Each job's item: the jobs keep their numbers, counted from the start
+  // number, when some are left out.
+  const int64_t start = StrToInt(inputs->start_number);
+  for (RunRecord& record : batch_run_.TakeRuns()) {
+    std::vector<size_t> places;
+    for (const RunJob& job : record.jobs) {
+      places.push_back(static_cast<size_t>(job.number - start));
+    }
+    run_progress_->Follow(std::move(record), InputNames(), std::move(places));
+  }
   SetStatusText(QString::fromLocal8Bit(ToBytes(command_line)));
+}
+
+std::optional<JobListInputs> TForm1::JobsToRun() {
+  JobListInputs inputs = CurrentInputs();
+  const std::vector<bool> complete =
+      CompleteOutputs(inputs, kBuildHost, WinePrefix());
+  const auto count = std::count(complete.begin(), complete.end(), true);
+  if (count == 0) return inputs;
+  const QString question =
+      QStringLiteral(
+          "%1 of %2 outputs already exist as complete files. Run "
+          "only the other jobs?")
+          .arg(count)
+          .arg(complete.size());
+  switch (dialogs_.AskYesNoCancel(this, question)) {
+    case Dialogs::Answer::kYes:
+      if (static_cast<size_t>(count) == complete.size()) return std::nullopt;
+      return LeaveOut(inputs, complete);
+    case Dialogs::Answer::kNo:
+      return inputs;
+    case Dialogs::Answer::kCancel:
+      break;
+  }
+  return std::nullopt;
 }
 
 void TForm1::Timer1Timer() {
   if (batch_run_.EncoderBusy()) {
     SetStatusText(Latin1(kWaitText));
+    run_progress_->Look(InputNames());
     return;
   }
   Timer1->stop();
   SetStatusText(Latin1(kCompleteText));
   sound_player_.PlayAsync(CompletionSoundPath(AppDir, Settings));
-  ShowOutcomes(batch_run_.TakeRuns());
+  const auto [made, total] = run_progress_->Finish(InputNames());
+  if (total > 0) AnnounceEnd(this, made, total);
 }
 
 void TForm1::exit1Click() { close(); }
@@ -426,40 +472,6 @@ void TForm1::SetStatusText(const QString& text) {
     return;
   }
   StatusBar1->showMessage(text);
-}
-
-void TForm1::ShowOutcomes(const std::vector<RunRecord>& runs) {
-  input_list_->ClearMarks();
-  const std::vector<std::string> names = InputNames();
-  // Per item: a tool-tip line for each of its outputs, and whether all
-  // were made (a second Run on the same list gives an item two outputs).
-  std::vector<QStringList> tips(names.size());
-  std::vector<bool> all_made(names.size(), true);
-  for (const RunRecord& run : runs) {
-    const bool list_as_run =
-        run.jobs.size() == names.size() &&
-        std::equal(run.jobs.begin(), run.jobs.end(), names.begin(),
-                   [](const RunJob& job, const std::string& name) {
-                     return job.input == name;
-                   });
-    if (!list_as_run) continue;
-    const std::vector<JobOutcome> outcomes =
-        CheckOutputs(run, kBuildHost, WinePrefix());
-    for (size_t k = 0; k < outcomes.size(); ++k) {
-      tips[k] << (outcomes[k].made ? QStringLiteral("made: ")
-                                   : QStringLiteral("missing: ")) +
-                     QFile::decodeName(ToBytes(outcomes[k].job.output_name));
-      if (!outcomes[k].made) all_made[k] = false;
-    }
-  }
-  for (size_t k = 0; k < names.size(); ++k) {
-    if (tips[k].isEmpty()) continue;
-    input_list_->Mark(
-        static_cast<int>(k),
-        style()->standardIcon(all_made[k] ? QStyle::SP_DialogApplyButton
-                                          : QStyle::SP_MessageBoxWarning),
-        tips[k].join(QLatin1Char('\n')));
-  }
 }
 
 void TForm1::AddCatalogueEntry(const std::string& entry) {

@@ -18,6 +18,7 @@
 #include <QString>
 #include <QUrl>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@
 #include "core/run_result.h"
 #include "platform/os.h"
 #include "ui/dialogs.h"
+#include "ui/run_progress.h"
 
 class QAction;
 class QCheckBox;
@@ -158,13 +160,13 @@ class TForm1 : public QMainWindow {
   void RunHandler(Handler&& handler) noexcept;
 
   void SetStatusText(const QString& text);
-  /// Marks each item of the input list with the outcome of its job in
-  /// `runs` (an icon, and the output name with "made" or "missing" as tool
-  /// tip), for the runs whose inputs the list still holds as it held them;
-  /// first takes every earlier mark away.
-  void ShowOutcomes(const std::vector<RunRecord>& runs);
   void AddCatalogueEntry(const std::string& entry);
   std::string SelectedTemplate() const;
+  /// The inputs of the Run to start: where some outputs are already
+  /// complete AVI files, asks whether to run only the other jobs (Yes:
+  /// those are left out, keeping the others' numbers; No: every job);
+  /// nullopt for Cancel, and for Yes when no job is left.
+  std::optional<JobListInputs> JobsToRun();
   /// The six inputs of a job list as the controls hold them now.
   JobListInputs CurrentInputs() const;
 
@@ -176,6 +178,8 @@ class TForm1 : public QMainWindow {
   RememberedValues* remembered_values_ = nullptr;
   // One watch for every Run: a Run during a watch joins it.
   BatchRun batch_run_;
+  // The marks of the Runs' jobs on the input list, and their count.
+  std::unique_ptr<RunProgress> run_progress_;
 
   std::unique_ptr<TBRegExp> RegExp;
   TStringList Settings;

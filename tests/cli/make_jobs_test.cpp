@@ -9,6 +9,7 @@
 #include "base/text.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
+#include "tools/avi_writer.h"
 
 namespace zantor {
 namespace {
@@ -70,6 +71,46 @@ TEST_F(MakeJobsCliTest, InputsFromAFileAndArgumentsThatLookLikeOptions) {
   EXPECT_EQ(list.rfind("// $numjobs 3\r\nin=-first.avi ", 0), 0u) << list;
   EXPECT_NE(list.find("in=-odd name.avi out=/out\\2.avi"), std::string::npos)
       << list;
+}
+
+// Outputs 1 and 3 are complete files, output 2 what a killed encoder left:
+// only job 2 is written, under its own number.
+TEST_F(MakeJobsCliTest, SkipCompleteLeavesOutTheJobsWhoseOutputsAreComplete) {
+  std::filesystem::create_directory(dir / "out");
+  WriteBytes(dir / "out/ep1.avi", tools::StandInAvi("a"));
+  WriteBytes(dir / "out/ep2.avi", tools::StandInAvi("b", false));
+  WriteBytes(dir / "out/ep3.avi", tools::StandInAvi("c"));
+  const std::vector<std::string> args = {
+      "-t", "t.job",        "-d",    dir / "out", "-p",   "ep",
+      "-o", dir / "x.jobs", "a.mpg", "b.mpg",     "c.mpg"};
+  std::vector<std::string> skip = args;
+  skip.push_back("--skip-complete");
+  const ProgramResult result = Run(skip);
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err,
+            "2 of 3 outputs already exist as complete files: their jobs are "
+            "left out\n");
+  const std::string out = dir / "out";
+  EXPECT_EQ(ReadBytes(dir / "x.jobs"), "// $numjobs 2\r\nin=b.mpg out=" + out +
+                                           "\\ep2.avi #2\r\nin2=b.mpg "
+                                           "out2=" +
+                                           out +
+                                           "\\\\ep2.avi\r\n\r\n// $done\r\n");
+
+  // Without the option every job is written, as ever.
+  const ProgramResult all = Run(args);
+  ASSERT_EQ(all.status, 0) << all.err;
+  EXPECT_EQ(all.err, "");
+  EXPECT_EQ(ReadBytes(dir / "x.jobs").rfind("// $numjobs 3\r\n", 0), 0u);
+
+  // Nothing left to do: nothing is written.
+  WriteBytes(dir / "out/ep2.avi", tools::StandInAvi("b"));
+  std::filesystem::remove(dir / "x.jobs");
+  const ProgramResult none = Run(skip);
+  EXPECT_EQ(none.status, 0) << none.err;
+  EXPECT_EQ(none.err,
+            "every output already exists as a complete file: nothing to do\n");
+  EXPECT_FALSE(Exists(dir / "x.jobs"));
 }
 
 TEST_F(MakeJobsCliTest, ChecksAndFailuresAndTheirStatuses) {

@@ -22,6 +22,7 @@
 #include "tests/support/fake_os.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
+#include "tools/avi_writer.h"
 
 namespace zantor {
 namespace {
@@ -62,6 +63,9 @@ class RunEncoderTest : public testing::TempDirTest {
   std::string Output(int number) const {
     return out_dir + "\\" + std::to_string(number) + ".avi";
   }
+  // A finished output and its size.
+  static std::string Avi() { return tools::AviFileBytes({}); }
+  static std::string AviSize() { return std::to_string(Avi().size()); }
   // The file the encoder writes for it.
   std::string OutputFile(int number) const {
     return out_dir + "/" + std::to_string(number) + ".avi";
@@ -79,10 +83,12 @@ class RunEncoderTest : public testing::TempDirTest {
   RecordingSound sound;
   std::vector<int> waits;
   std::function<void()> encode = [] {};
-  cli::RunServices services{launcher, titles, sound, [this](int ms) {
+  cli::RunServices services{launcher, titles, sound,
+                            [this](int ms) {
                               if (waits.empty()) encode();
                               waits.push_back(ms);
-                            }};
+                            },
+                            false};
   std::istringstream in;
   std::ostringstream out, err;
   cli::Io io{in, out, err};
@@ -91,13 +97,14 @@ class RunEncoderTest : public testing::TempDirTest {
 TEST_F(RunEncoderTest,
        PrintsTheCommandLineAWaitPerBusyTickThenCompleteAndPlays) {
   launcher.ticks_until_end = 2;
-  encode = [this] { testing::WriteBytes(OutputFile(1), "frames"); };
+  encode = [this] { testing::WriteBytes(OutputFile(1), Avi()); };
   EXPECT_EQ(Run(), cli::kExitOk);
   EXPECT_EQ(testing::ReadBytes(app_dir + "temp.jobs"),
             "// $numjobs 1\r\nin=/cap/a.mpg #1\r\n\r\n// $done\r\n");
   EXPECT_THAT(launcher.started, ElementsAre(kCommandLine));
   EXPECT_EQ(out.str(), kCommandLine + "\nwait.\nwait.\ncomplete.\n1\tmade\t" +
-                           Output(1) + "\t6\n1 of 1 outputs made\n");
+                           Output(1) + "\t" + AviSize() +
+                           "\n1 of 1 outputs made\n");
   EXPECT_THAT(waits, ElementsAre(250, 250, 250));
   EXPECT_THAT(sound.played, ElementsAre(app_dir + "end.wav"));
   EXPECT_EQ(err.str(), "");
@@ -108,6 +115,38 @@ TEST_F(RunEncoderTest, AnEncoderGoneAtTheFirstTickIsComplete) {
   EXPECT_EQ(out.str(), kCommandLine + "\ncomplete.\n1\tmissing\t" + Output(1) +
                            "\t-\n0 of 1 outputs made\n");
   EXPECT_THAT(sound.played, ElementsAre(app_dir + "end.wav"));
+}
+
+// The encoder writes one output a tick: each job's line comes at the tick
+// after its output appeared, the last one's at the end; the progress line
+// is drawn anew at every tick on the error stream, and wiped at the end.
+TEST_F(RunEncoderTest, PrintsEachJobsLineAsSoonAsALaterOutputAppears) {
+  inputs.input_paths = {"/cap/a.mpg", "/cap/b.mpg", "/cap/c.mpg"};
+  launcher.ticks_until_end = 3;
+  services.progress_line = true;
+  services.wait = [this](int) {
+    const size_t tick = waits.size();
+    if (tick < 3)
+      testing::WriteBytes(OutputFile(static_cast<int>(tick) + 1),
+                          tick == 1 ? "" : Avi());
+    waits.push_back(static_cast<int>(tick));
+  };
+  EXPECT_EQ(Run(), cli::kExitOutputMissing);
+  const std::string empty_avi = "\t0\n";
+  EXPECT_EQ(out.str(), kCommandLine + "\nwait.\nwait.\n1\tmade\t" + Output(1) +
+                           "\t" + AviSize() + "\nwait.\n2\tincomplete\t" +
+                           Output(2) + empty_avi + "complete.\n3\tmade\t" +
+                           Output(3) + "\t" + AviSize() +
+                           "\n2 of 3 outputs made\n");
+  EXPECT_EQ(err.str(),
+            "\r\x1b[K0/3 jobs, 0 made\r\x1b[K1/3 jobs, 1 made"
+            "\r\x1b[K2/3 jobs, 1 made\r\x1b[K");
+}
+
+TEST_F(RunEncoderTest, DrawsNoProgressLineWhereTheErrorsGoToAFile) {
+  launcher.ticks_until_end = 2;
+  EXPECT_EQ(Run(), cli::kExitOutputMissing);
+  EXPECT_EQ(err.str(), "");
 }
 
 // The encoder's exit status says nothing (it is 0 with /x whatever became
@@ -121,15 +160,17 @@ TEST_F(RunEncoderTest, ReportsEveryJobsOutputAndFailsWhenOneIsMissing) {
       OutputFile(10),
       std::filesystem::last_write_time(OutputFile(10)) - std::chrono::hours(1));
   encode = [this] {
-    testing::WriteBytes(OutputFile(7), "frames");
-    testing::WriteBytes(OutputFile(8), "");
+    testing::WriteBytes(OutputFile(7), Avi());
+    // What a killed encoder leaves.
+    testing::WriteBytes(OutputFile(8), tools::StandInAvi("", false));
   };
   EXPECT_EQ(Run(), cli::kExitOutputMissing);
-  EXPECT_EQ(out.str(), kCommandLine + "\ncomplete.\n" + "7\tmade\t" +
-                           Output(7) + "\t6\n" + "8\tmissing\t" + Output(8) +
-                           "\t0\n" + "9\tmissing\t" + Output(9) + "\t-\n" +
-                           "10\tmissing\t" + Output(10) + "\t10\n" +
-                           "1 of 4 outputs made\n");
+  EXPECT_EQ(out.str(),
+            kCommandLine + "\ncomplete.\n" + "7\tmade\t" + Output(7) + "\t" +
+                AviSize() + "\n" + "8\tincomplete\t" + Output(8) + "\t" +
+                std::to_string(tools::StandInAvi("", false).size()) + "\n" +
+                "9\tmissing\t" + Output(9) + "\t-\n" + "10\tmissing\t" +
+                Output(10) + "\t10\n" + "1 of 4 outputs made\n");
   EXPECT_THAT(sound.played, ElementsAre(app_dir + "end.wav"));
 }
 
@@ -162,6 +203,7 @@ using testing::ReadBytes;
 using testing::RunProgram;
 using testing::SilentSoundDevice;
 using testing::WriteBytes;
+using tools::StandInAvi;
 
 // A program folder with blanks in its path and in the encoder's, holding a
 // copy of zantor-cli, its settings and a template; the stand-in encoder
@@ -218,18 +260,28 @@ TEST_F(RunCliTest,
   std::vector<std::string> lines = Lines(result.out);
   ASSERT_GE(lines.size(), 5u) << result.out;
   EXPECT_EQ(lines.front(), command_line);
-  // Then the outcome of each job after "complete.".
-  const std::vector<std::string> outcome(lines.end() - 4, lines.end());
-  EXPECT_EQ(outcome,
-            (std::vector<std::string>{
-                "complete.", "1\tmade\t" + (dir / "out\\ep1.avi") + "\t11",
-                "2\tmade\t" + (dir / "out\\ep2.avi") + "\t12",
-                "2 of 2 outputs made"}));
-  for (size_t k = 1; k + 4 < lines.size(); ++k)
-    EXPECT_EQ(lines[k], "wait.") << result.out;
+  // "wait." at every tick, then "complete."; each job's line as soon as
+  // the job is settled (the first one's once the second output appeared),
+  // and last the count.
+  std::vector<std::string> ticks, outcome;
+  for (size_t k = 1; k < lines.size(); ++k) {
+    const bool outcome_line =
+        lines[k].find('\t') != std::string::npos || k + 1 == lines.size();
+    (outcome_line ? outcome : ticks).push_back(lines[k]);
+  }
+  EXPECT_EQ(outcome, (std::vector<std::string>{
+                         "1\tmade\t" + (dir / "out\\ep1.avi") + "\t" +
+                             std::to_string(StandInAvi("first input").size()),
+                         "2\tmade\t" + (dir / "out\\ep2.avi") + "\t" +
+                             std::to_string(StandInAvi("second input").size()),
+                         "2 of 2 outputs made"}));
+  ASSERT_FALSE(ticks.empty()) << result.out;
+  EXPECT_EQ(ticks.back(), "complete.") << result.out;
+  ticks.pop_back();
+  EXPECT_THAT(ticks, ::testing::Each("wait.")) << result.out;
 
-  EXPECT_EQ(ReadBytes(dir / "out/ep1.avi"), "first input");
-  EXPECT_EQ(ReadBytes(dir / "out/ep2.avi"), "second input");
+  EXPECT_EQ(ReadBytes(dir / "out/ep1.avi"), StandInAvi("first input"));
+  EXPECT_EQ(ReadBytes(dir / "out/ep2.avi"), StandInAvi("second input"));
   EXPECT_EQ(ReadBytes(app_dir + "temp.jobs")
                 .rfind("// $numjobs 2\r\n// $job \"Job 1\"\r\n", 0),
             0u);
@@ -246,7 +298,7 @@ TEST_F(RunCliTest, TakesTheTemplateFromTheJobFolderGiven) {
   const std::vector<std::string> lines = Lines(result.out);
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.front(), CommandLineFor(dir / "vdm dir"));
-  EXPECT_EQ(ReadBytes(dir / "out/u1.avi"), "first input");
+  EXPECT_EQ(ReadBytes(dir / "out/u1.avi"), StandInAvi("first input"));
 }
 
 // Outputs beside their inputs: the folders under %inputdir% are made before
@@ -259,12 +311,16 @@ TEST_F(RunCliTest, AFolderOfInputsPutsEachOutputBesideItsInput) {
   ProgramResult result = Run(
       {"-t", "t.job", "-d", "%inputdir%\\encoded", "-p", "x", dir / "season"});
   ASSERT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(ReadBytes(dir / "season/encoded/x1.avi"), "first input");
-  EXPECT_EQ(ReadBytes(dir / "season/two/encoded/x2.avi"), "second input");
-  const std::vector<std::string> lines = Lines(result.out);
-  ASSERT_GE(lines.size(), 3u);
-  EXPECT_EQ(lines[lines.size() - 3],
-            "1\tmade\t" + (dir / "season\\encoded\\x1.avi") + "\t11");
+  EXPECT_EQ(ReadBytes(dir / "season/encoded/x1.avi"),
+            StandInAvi("first input"));
+  EXPECT_EQ(ReadBytes(dir / "season/two/encoded/x2.avi"),
+            StandInAvi("second input"));
+  // The job's line, wherever it settled, names the output as the encoder
+  // does.
+  EXPECT_THAT(Lines(result.out),
+              ::testing::Contains(
+                  "1\tmade\t" + (dir / "season\\encoded\\x1.avi") + "\t" +
+                  std::to_string(StandInAvi("first input").size())));
 }
 
 TEST_F(RunCliTest, AnEncoderThatCannotBeStartedFailsWithTheReason) {

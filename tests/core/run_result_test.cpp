@@ -1,6 +1,6 @@
 // What a Run made: the record of its jobs, which file each output name
 // names for the encoder's host, and the rule that tells made outputs from
-// missing ones.
+// missing and incomplete ones.
 
 #include "core/run_result.h"
 
@@ -13,8 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "base/bregexp.h"
 #include "base/errors.h"
 #include "tests/support/temp_dir.h"
+#include "tools/avi_writer.h"
 
 namespace zantor {
 namespace {
@@ -68,6 +70,51 @@ TEST(RecordRunTest, AStartNumberThatIsNoIntegerRaises) {
   EXPECT_THROW(RecordRun(inputs, system_clock::now()), EConvertError);
 }
 
+// A Run that leaves out jobs: the others keep their numbers, in the record,
+// the output names and the job list, whose "// $numjobs" is the last
+// number written.
+TEST(LeaveOutTest, TheJobsThatStayKeepTheirNumbers) {
+  testing::TempDir dir;
+  WriteBytes(dir / "t.job", "%openfile1% %savefile1% #%cnt%\r\n");
+  JobListInputs inputs;
+  inputs.template_name = "t.job";
+  inputs.output_dir = R"(E:\out)";
+  inputs.prefix = "ep";
+  inputs.start_number = "$A";
+  inputs.input_paths = {"a.mpg", "b.mpg", "c.mpg", "d.mpg"};
+
+  const JobListInputs rest = LeaveOut(inputs, {true, false, true, false});
+  EXPECT_EQ(std::vector<std::string>(rest.input_paths.begin(),
+                                     rest.input_paths.end()),
+            (std::vector<std::string>{"b.mpg", "d.mpg"}));
+  EXPECT_EQ(rest.job_numbers, (std::vector<int64_t>{11, 13}));
+  const RunRecord record = RecordRun(rest, system_clock::now());
+  ASSERT_EQ(record.jobs.size(), 2u);
+  EXPECT_EQ(record.jobs[1].number, 13);
+  EXPECT_EQ(record.jobs[1].output_name, R"(E:\out\ep13.avi)");
+
+  TBRegExp regexp;
+  MakeJobList(dir / "rest.jobs", dir.path(), rest, regexp);
+  EXPECT_EQ(testing::ReadBytes(dir / "rest.jobs"),
+            "// $numjobs 13\r\nb.mpg E:\\out\\ep11.avi #11\r\n\r\n"
+            "d.mpg E:\\out\\ep13.avi #13\r\n\r\n// $done\r\n");
+  // Leaving out again counts from the numbers kept.
+  const JobListInputs last = LeaveOut(rest, {true, false});
+  EXPECT_EQ(last.job_numbers, std::vector<int64_t>{13});
+}
+
+TEST(CompleteOutputsTest, TellsEachJobWhetherItsOutputIsComplete) {
+  testing::TempDir dir;
+  WriteBytes(dir / "ep1.avi", tools::AviFileBytes({}));
+  WriteBytes(dir / "ep2.avi", tools::StandInAvi("", false));
+  JobListInputs inputs;
+  inputs.output_dir = dir.path().substr(0, dir.path().size() - 1);
+  inputs.prefix = "ep";
+  inputs.input_paths = {"a.mpg", "b.mpg", "c.mpg"};
+  EXPECT_EQ(CompleteOutputs(inputs, kBuildHost, dir / "no prefix"),
+            (std::vector<bool>{true, false, false}));
+}
+
 // The rule, for outputs named by their path (the host Windows), on a file
 // laid out in the test's folder before the check.
 class CheckOutputsTest : public testing::TempDirTest {
@@ -113,35 +160,91 @@ TEST_F(CheckOutputsTest, AnOutputIsMadeWhenThereNotEmptyAndNewerThanTheRun) {
   int k = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string name = "out" + std::to_string(k++) + ".avi";
+    // Not an AVI name: the rule for outputs whose structure is not read.
+    const std::string name = "out" + std::to_string(k++) + ".mpg";
     if (c.content) {
       WriteBytes(dir / name, c.content);
       WrittenAt(name, c.written);
     }
     // The Run started now; the files were written now too unless shifted.
     const JobOutcome outcome = Check(name, system_clock::now());
-    EXPECT_EQ(outcome.made, c.made);
+    EXPECT_EQ(outcome.made(), c.made);
+    EXPECT_EQ(outcome.state,
+              c.made ? OutputState::kMade : OutputState::kMissing);
     EXPECT_EQ(outcome.size, c.size);
     EXPECT_EQ(outcome.job.number, 7);
     EXPECT_EQ(outcome.job.output_name, dir / name);
   }
 }
 
+TEST_F(CheckOutputsTest, AnAviOutputIsMadeOnlyWhenItsWriterFinishedIt) {
+  const std::string finished = tools::AviFileBytes({});
+  struct Case {
+    const char* name;
+    std::string content;
+    system_clock::duration written;
+    OutputState state;
+  };
+  const Case cases[] = {
+      {"finished.avi", finished, hours(0), OutputState::kMade},
+      {"FINISHED.Avi", finished, hours(0), OutputState::kMade},
+      {"killed.avi", tools::StandInAvi("", false), hours(0),
+       OutputState::kIncomplete},
+      {"cut.avi", finished.substr(0, finished.size() - 10), hours(0),
+       OutputState::kIncomplete},
+      {"empty.avi", "", hours(0), OutputState::kIncomplete},
+      {"text.avi", "frames", hours(0), OutputState::kIncomplete},
+      // Another Run's file, finished or not, is this Run's missing output.
+      {"old.avi", finished, -hours(1), OutputState::kMissing},
+      {"old-killed.avi", tools::StandInAvi("", false), -hours(1),
+       OutputState::kMissing},
+      // Other outputs are not read.
+      {"text.mkv", "frames", hours(0), OutputState::kMade},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(dir / c.name, c.content);
+    WrittenAt(c.name, c.written);
+    const JobOutcome outcome = Check(c.name, system_clock::now());
+    EXPECT_EQ(outcome.state, c.state);
+    EXPECT_EQ(outcome.size, c.content.size());
+  }
+}
+
+TEST(OutputStateNameTest, NamesEachState) {
+  EXPECT_EQ(OutputStateName(OutputState::kMade), "made");
+  EXPECT_EQ(OutputStateName(OutputState::kMissing), "missing");
+  EXPECT_EQ(OutputStateName(OutputState::kIncomplete), "incomplete");
+}
+
+TEST_F(CheckOutputsTest, AnOutputIsCompleteForAResumeWheneverItWasWritten) {
+  WriteBytes(dir / "done.avi", tools::AviFileBytes({}));
+  WrittenAt("done.avi", -hours(24));
+  WriteBytes(dir / "killed.avi", tools::StandInAvi("", false));
+  WriteBytes(dir / "done.mpg", "frames");
+  EXPECT_TRUE(OutputComplete(dir / "done.avi", EncoderHost::kWindows, ""));
+  EXPECT_FALSE(OutputComplete(dir / "killed.avi", EncoderHost::kWindows, ""));
+  EXPECT_FALSE(OutputComplete(dir / "none.avi", EncoderHost::kWindows, ""));
+  // Whether another file is complete cannot be told: it runs again.
+  EXPECT_FALSE(OutputComplete(dir / "done.mpg", EncoderHost::kWindows, ""));
+}
+
 TEST_F(CheckOutputsTest, AFolderOfTheOutputsNameIsNoOutput) {
   fs::create_directory(dir / "out.avi");
   WriteBytes(dir / "out.avi/inside", "frames");
   const JobOutcome outcome = Check("out.avi", system_clock::now());
-  EXPECT_FALSE(outcome.made);
+  EXPECT_EQ(outcome.state, OutputState::kMissing);
   EXPECT_EQ(outcome.size, std::nullopt);
 }
 
 TEST_F(CheckOutputsTest, ARunThatStartedAfterTheFileWasWrittenFindsItOld) {
-  WriteBytes(dir / "out.avi", "frames");
-  EXPECT_FALSE(Check("out.avi", system_clock::now() + hours(1)).made);
+  WriteBytes(dir / "out.avi", tools::AviFileBytes({}));
+  EXPECT_EQ(Check("out.avi", system_clock::now() + hours(1)).state,
+            OutputState::kMissing);
 }
 
 TEST_F(CheckOutputsTest, EveryJobIsCheckedInTheRunsOrder) {
-  WriteBytes(dir / "1.avi", "one");
+  WriteBytes(dir / "1.avi", tools::AviFileBytes({}));
   WriteBytes(dir / "3.avi", "three");
   RunRecord run{system_clock::now() - seconds(1),
                 {RunJob{1, "a", dir / "1.avi"}, RunJob{2, "b", dir / "2.avi"},
@@ -150,11 +253,11 @@ TEST_F(CheckOutputsTest, EveryJobIsCheckedInTheRunsOrder) {
       CheckOutputs(run, EncoderHost::kWindows, "");
   ASSERT_EQ(outcomes.size(), 3u);
   EXPECT_EQ(outcomes[0].job.input, "a");
-  EXPECT_TRUE(outcomes[0].made);
+  EXPECT_EQ(outcomes[0].state, OutputState::kMade);
   EXPECT_EQ(outcomes[1].job.input, "b");
-  EXPECT_FALSE(outcomes[1].made);
+  EXPECT_EQ(outcomes[1].state, OutputState::kMissing);
   EXPECT_EQ(outcomes[2].job.input, "c");
-  EXPECT_TRUE(outcomes[2].made);
+  EXPECT_EQ(outcomes[2].state, OutputState::kIncomplete);
   EXPECT_EQ(outcomes[2].size, 5u);
 }
 
@@ -202,7 +305,7 @@ TEST_F(WineOutputFileTest, MapsTheNameAsWineDoes) {
 }
 
 TEST_F(WineOutputFileTest, AnOutputIsLookedUpWhereWineWroteIt) {
-  WriteBytes(prefix + "drive_c/out/ep1.avi", "frames");
+  WriteBytes(prefix + "drive_c/out/ep1.avi", tools::AviFileBytes({}));
   WriteBytes(dir / "media/ep1.avi", "");
   RunRecord run{
       system_clock::now() - seconds(1),
@@ -212,15 +315,15 @@ TEST_F(WineOutputFileTest, AnOutputIsLookedUpWhereWineWroteIt) {
   const std::vector<JobOutcome> outcomes =
       CheckOutputs(run, EncoderHost::kWine, prefix);
   ASSERT_EQ(outcomes.size(), 4u);
-  EXPECT_TRUE(outcomes[0].made);
-  EXPECT_EQ(outcomes[0].size, 6u);
+  EXPECT_EQ(outcomes[0].state, OutputState::kMade);
+  EXPECT_EQ(outcomes[0].size, tools::AviFileBytes({}).size());
   // Found, but empty.
-  EXPECT_FALSE(outcomes[1].made);
+  EXPECT_EQ(outcomes[1].state, OutputState::kIncomplete);
   EXPECT_EQ(outcomes[1].size, 0u);
   // A drive the prefix does not map: nowhere to look.
-  EXPECT_FALSE(outcomes[2].made);
+  EXPECT_EQ(outcomes[2].state, OutputState::kMissing);
   EXPECT_EQ(outcomes[2].size, std::nullopt);
-  EXPECT_FALSE(outcomes[3].made);
+  EXPECT_EQ(outcomes[3].state, OutputState::kIncomplete);
   EXPECT_EQ(outcomes[3].size, 0u);
 }
 

@@ -16,6 +16,7 @@
 #include "base/code_page_conversion.h"
 #include "tests/e2e/e2e_fixture.h"
 #include "tests/support/run_program.h"
+#include "tools/avi_writer.h"
 
 namespace zantor::e2e {
 namespace {
@@ -62,7 +63,8 @@ class WineNamesTest : public BatchRunFolder {
   void ExpectOutputOf(const std::string& input) const {
     const std::string name = std::filesystem::path(input).filename().string();
     const std::string output = out_dir + "/ep" + name;
-    EXPECT_EQ(ReadBytes(output), "content of " + name) << output;
+    EXPECT_EQ(ReadBytes(output), tools::StandInAvi("content of " + name))
+        << output;
   }
 };
 

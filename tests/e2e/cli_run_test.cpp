@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -40,14 +41,22 @@ TEST_F(CliRunTest, RunWaitsForTheEncoderAndItsWindow) {
   const std::vector<std::string> lines = testing::Lines(result.out);
   ASSERT_GE(lines.size(), 4u) << result.out;
   EXPECT_EQ(lines.front(), ExpectedCommandLine());
-  // "complete.", then a line per job and the count of outputs made.
-  const size_t outcome = inputs.size() + 1;
-  ASSERT_GE(lines.size(), 3 + outcome) << result.out;
-  EXPECT_EQ(lines[lines.size() - 1 - outcome], "complete.");
   EXPECT_EQ(lines.back(), "3 of 3 outputs made");
-  EXPECT_THAT(
-      std::vector<std::string>(lines.begin() + 1, lines.end() - 1 - outcome),
-      ::testing::Each("wait."));
+  // "wait." at every tick, each job's line as soon as the next output has
+  // appeared: the first jobs' lines come while the encoder still works.
+  const auto complete = std::find(lines.begin(), lines.end(), "complete.");
+  ASSERT_NE(complete, lines.end()) << result.out;
+  std::vector<std::string> jobs;
+  for (auto line = lines.begin() + 1; line != lines.end() - 1; ++line) {
+    if (*line == "wait." || line == complete) continue;
+    jobs.push_back(line->substr(0, line->find('\t', 2)));
+  }
+  EXPECT_THAT(jobs, ::testing::ElementsAre("1\tmade", "2\tmade", "3\tmade"))
+      << result.out;
+  const auto first_job = std::find_if(
+      lines.begin(), lines.end(),
+      [](const std::string& line) { return line.rfind("1\t", 0) == 0; });
+  EXPECT_LT(first_job, complete) << result.out;
   ExpectOutputsWritten();
 }
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "tests/support/encoder_template.h"
+#include "tools/avi_writer.h"
 
 namespace zantor::e2e {
 
@@ -54,7 +55,8 @@ std::string BatchRunFolder::ExpectedCommandLine() const {
 void BatchRunFolder::ExpectOutputsWritten() const {
   for (size_t k = 0; k < inputs.size(); ++k) {
     std::string output = out_dir + "/ep" + std::to_string(k + 1) + ".avi";
-    EXPECT_EQ(ReadBytes(output), ReadBytes(inputs[k])) << output;
+    EXPECT_EQ(ReadBytes(output), tools::StandInAvi(ReadBytes(inputs[k])))
+        << output;
   }
 }
 

@@ -1,5 +1,5 @@
-// The end-to-end tests run on an X server of their own, inside the
-// program's own application object.
+// The end-to-end tests run on an X server and a session bus of their own,
+// inside the program's own application object.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include <iostream>
 #include <memory>
 
+#include "tests/support/session_bus.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/window_driver.h"
 #include "tests/support/xvfb_server.h"
@@ -24,6 +25,14 @@ int main(int argc, char** argv) {
     return 1;
   }
   ::setenv("DISPLAY", server.display().c_str(), 1);
+  // A session bus of its own, for the desktop notification; set before the
+  // application connects to any bus.
+  zantor::testing::SessionBus bus;
+  if (bus.address().empty()) {
+    std::cerr << "e2e_tests: dbus-daemon did not start\n";
+    return 1;
+  }
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str(), 1);
   ::setenv("QT_QPA_PLATFORM", "xcb", 1);
   const zantor::testing::TempDir user_settings;
   zantor::ui::testing::UsePrivateUserSettings(user_settings.path());

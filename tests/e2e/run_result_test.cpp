@@ -30,6 +30,7 @@
 #include "tests/support/run_program.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/window_driver.h"
+#include "tools/avi_writer.h"
 #include "ui/zantor1.h"
 
 namespace zantor::e2e {
@@ -45,11 +46,21 @@ using testing::WriteBytes;
 
 constexpr int kRunTimeoutMs = 60000;
 
-// The lines from "complete." on.
+// "complete." and then the lines of the jobs and the count, in order: a
+// job's line comes as soon as the job is settled, before "complete." or
+// after it.
 std::vector<std::string> FromComplete(const std::string& out) {
   const std::vector<std::string> lines = testing::Lines(out);
-  auto complete = std::find(lines.begin(), lines.end(), "complete.");
-  return std::vector<std::string>(complete, lines.end());
+  std::vector<std::string> outcome;
+  if (std::find(lines.begin(), lines.end(), "complete.") != lines.end())
+    outcome.push_back("complete.");
+  for (const std::string& line : lines) {
+    if (line.find('\t') != std::string::npos ||
+        line.find(" outputs made") != std::string::npos) {
+      outcome.push_back(line);
+    }
+  }
+  return outcome;
 }
 
 class CliRunResultTest : public BatchRunFolder {
@@ -78,7 +89,7 @@ class CliRunResultTest : public BatchRunFolder {
 TEST_F(CliRunResultTest, AnOutputTheEncoderDidNotMakeIsReportedAndFailsTheRun) {
   const ProgramResult result = Run({"ZANTOR_STAND_IN_REFUSE=b.mpg"});
   EXPECT_EQ(result.status, 3) << result.out << result.err;
-  const size_t size = ReadBytes(inputs[0]).size();
+  const size_t size = tools::StandInAvi(ReadBytes(inputs[0])).size();
   EXPECT_THAT(
       FromComplete(result.out),
       ElementsAre("complete.",
@@ -87,6 +98,35 @@ TEST_F(CliRunResultTest, AnOutputTheEncoderDidNotMakeIsReportedAndFailsTheRun) {
                   "3\tmade\t" + OutputName(3) + "\t" + std::to_string(size),
                   "2 of 3 outputs made"));
   EXPECT_FALSE(testing::Exists(out_dir + "/ep2.avi"));
+}
+
+// A killed encoder leaves placeholder sizes and no index, a full disk a
+// file cut short: neither counts as made, though the file is there and new.
+TEST_F(CliRunResultTest, AnOutputTheEncoderLeftUnfinishedIsIncomplete) {
+  const size_t size = tools::StandInAvi(ReadBytes(inputs[0])).size();
+  struct Case {
+    const char* variable;
+    size_t left_size;
+  };
+  const Case cases[] = {
+      {"ZANTOR_STAND_IN_UNFINISHED",
+       tools::StandInAvi(ReadBytes(inputs[1]), false).size()},
+      {"ZANTOR_STAND_IN_CUT",
+       tools::StandInAvi(ReadBytes(inputs[1])).size() / 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.variable);
+    const ProgramResult result = Run({std::string(c.variable) + "=b.mpg"});
+    EXPECT_EQ(result.status, 3) << result.out << result.err;
+    EXPECT_THAT(
+        FromComplete(result.out),
+        ElementsAre("complete.",
+                    "1\tmade\t" + OutputName(1) + "\t" + std::to_string(size),
+                    "2\tincomplete\t" + OutputName(2) + "\t" +
+                        std::to_string(c.left_size),
+                    "3\tmade\t" + OutputName(3) + "\t" + std::to_string(size),
+                    "2 of 3 outputs made"));
+  }
 }
 
 TEST_F(CliRunResultTest, EveryOutputMadeEndsTheRunWithStatusZero) {
@@ -155,6 +195,17 @@ TEST_F(WindowRunResultTest, MarksEachInputMadeOrMissingAndKeepsItsTexts) {
   }
 }
 
+TEST_F(WindowRunResultTest, MarksAnUnfinishedOutputAsIncomplete) {
+  ScopedEnv unfinished("ZANTOR_STAND_IN_UNFINISHED", "b.mpg");
+  RunToTheEnd();
+  EXPECT_TRUE(HasIcon(0, QStyle::SP_DialogApplyButton));
+  EXPECT_TRUE(HasIcon(1, QStyle::SP_MessageBoxWarning));
+  EXPECT_EQ(Item(1)->toolTip().toStdString(),
+            inputs[1] + "\nincomplete: " + out_dir + "\\ep2.avi");
+  EXPECT_TRUE(HasIcon(2, QStyle::SP_DialogApplyButton));
+  EXPECT_EQ(statuses().back(), "complete.");
+}
+
 TEST_F(WindowRunResultTest, ADropTakesTheMarksAway) {
   RunToTheEnd();
   ASSERT_TRUE(HasIcon(0, QStyle::SP_DialogApplyButton));
@@ -183,7 +234,7 @@ TEST_F(WindowRunResultTest, ADropDuringTheWatchLeavesTheListUnmarked) {
   // The Run's own outputs were made all the same.
   for (int k = 1; k <= 3; ++k) {
     EXPECT_EQ(ReadBytes(out_dir + "/ep" + std::to_string(k) + ".avi"),
-              ReadBytes(inputs[static_cast<size_t>(k - 1)]));
+              tools::StandInAvi(ReadBytes(inputs[static_cast<size_t>(k - 1)])));
   }
 }
 
@@ -226,9 +277,9 @@ TEST_F(WindowRunResultTest, OutputsBesideTheirInputsGoIntoFoldersRunMakes) {
       QTest::qWaitFor([this] { return Shown("complete."); }, kRunTimeoutMs));
   ASSERT_THAT(dialogs.Shown(), IsEmpty());
   EXPECT_EQ(ReadBytes(dir / "season one/encoded/ep1.avi"),
-            ReadBytes(inputs[0]));
+            tools::StandInAvi(ReadBytes(inputs[0])));
   EXPECT_EQ(ReadBytes(dir / "season two/encoded/ep2.avi"),
-            ReadBytes(inputs[1]));
+            tools::StandInAvi(ReadBytes(inputs[1])));
   EXPECT_EQ(Item(1)->toolTip().toStdString(),
             inputs[1] + "\nmade: " + dir / "season two\\encoded\\ep2.avi");
   EXPECT_TRUE(HasIcon(1, QStyle::SP_DialogApplyButton));
@@ -307,7 +358,8 @@ TEST_F(SuccessorRunTest, IsStartedWithTheWorkFileQuotedAndWatchedByItsWord) {
   // "complete." came only once no window held the word.
   EXPECT_EQ(SuccessorWindows(), 0u);
   ExpectOutputsWritten();
-  EXPECT_EQ(ReadBytes(dir / "other out/1.avi"), "other frames");
+  EXPECT_EQ(ReadBytes(dir / "other out/1.avi"),
+            tools::StandInAvi("other frames"));
   EXPECT_TRUE(QTest::qWaitFor(
       [&] { return !launcher->IsRunning(other_process); }, 10000));
 }

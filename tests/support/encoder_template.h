@@ -1,7 +1,7 @@
 #pragma once
 // A template in the encoder's own job format, for the tests that run a
-// stand-in encoder on the job list: the stand-in copies the file that a
-// job's script opens to the file that it saves.
+// stand-in encoder on the job list: the stand-in reads the file that a
+// job's script opens and writes a small AVI file to the file that it saves.
 
 namespace zantor::testing {
 

@@ -49,6 +49,7 @@ std::optional<QString> RecordingDialogs::RunOpenDialog(
 std::vector<QString> RecordingDialogs::Shown() const {
   std::vector<QString> shown = check_messages;
   shown.insert(shown.end(), errors.begin(), errors.end());
+  shown.insert(shown.end(), questions.begin(), questions.end());
   return shown;
 }
 

@@ -36,6 +36,10 @@ class RecordingDialogs : public Dialogs {
   std::vector<QString> open_opened_with;
   std::vector<QString> check_messages;
   std::vector<QString> errors;
+  /// The questions asked, and the answers to give, in order; an empty
+  /// queue cancels.
+  std::vector<QString> questions;
+  std::deque<Answer> answers;
 
   std::optional<QString> RunSaveDialog(QWidget*,
                                        const QString& file_name) override;
@@ -43,6 +47,13 @@ class RecordingDialogs : public Dialogs {
                                        const QString& file_name) override;
   void ShowCheckMessage(QWidget*, const QString& text) override {
     check_messages.push_back(text);
+  }
+  Answer AskYesNoCancel(QWidget*, const QString& text) override {
+    questions.push_back(text);
+    if (answers.empty()) return Answer::kCancel;
+    const Answer answer = answers.front();
+    answers.pop_front();
+    return answer;
   }
   void ShowError(QWidget*, const QString& message) override {
     errors.push_back(message);

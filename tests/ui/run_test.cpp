@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "tests/ui/window_fixture.h"
+#include "tools/avi_writer.h"
 
 namespace zantor::ui::testing {
 namespace {
@@ -47,6 +48,38 @@ TEST_F(RunTest, WritesTheWorkFileStartsTheEncoderAndShowsItsCommandLine) {
   EXPECT_TRUE(form.Timer1->isActive());
   EXPECT_EQ(form.Timer1->interval(), 3000);
   EXPECT_TRUE(dialogs.Shown().empty());
+}
+
+// Outputs already complete: the question, and each answer.
+TEST_F(RunTest, AsksWhetherToLeaveOutTheJobsWhoseOutputsAreComplete) {
+  TForm1& form = Form();
+  std::filesystem::create_directories(dir / "out");
+  WriteBytes(dir / "out/ep2.avi", tools::StandInAvi("done"));
+  FillInputs({"/cap/a.mpg", "/cap/b.mpg", "/cap/c.mpg"});
+  Type(form.edtOutputdir, QString::fromStdString(dir / "out"));
+  const QString question = QStringLiteral(
+      "1 of 3 outputs already exist as complete files. Run only the other "
+      "jobs?");
+
+  dialogs.answers = {Dialogs::Answer::kCancel, Dialogs::Answer::kNo,
+                     Dialogs::Answer::kYes};
+  Run();
+  EXPECT_FALSE(Exists(dir / "temp.jobs"));
+  EXPECT_TRUE(launcher.started.empty());
+  EXPECT_FALSE(form.Timer1->isActive());
+
+  Run();
+  EXPECT_EQ(ReadBytes(dir / "temp.jobs").rfind("// $numjobs 3\r\n", 0), 0u);
+  EXPECT_EQ(launcher.started.size(), 1u);
+
+  Run();
+  const std::string list = ReadBytes(dir / "temp.jobs");
+  EXPECT_EQ(list.rfind("// $numjobs 3\r\n", 0), 0u) << list;
+  EXPECT_EQ(list.find("b.mpg"), std::string::npos) << list;
+  EXPECT_NE(list.find("ep1.avi"), std::string::npos) << list;
+  EXPECT_NE(list.find("ep3.avi"), std::string::npos) << list;
+  EXPECT_EQ(launcher.started.size(), 2u);
+  EXPECT_EQ(dialogs.questions, std::vector<QString>(3, question));
 }
 
 TEST_F(RunTest, QuotesOnlyThePathsThatHoldABlank) {

@@ -14,6 +14,7 @@
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 #include "tests/windows/windows_support.h"
+#include "tools/avi_writer.h"
 
 namespace zantor {
 namespace {
@@ -116,16 +117,25 @@ TEST_F(CliRunTest, RunStartsTheEncoderWithItsCommandLineAndWaitsForIt) {
     std::vector<std::string> lines = Lines(result.out, "\n");
     ASSERT_GE(lines.size(), 3u) << result.out;
     EXPECT_EQ(lines.front(), expected_command_line);
-    // "complete.", then a line per job and the count of outputs made.
-    const size_t outcome = inputs.size() + 1;
-    ASSERT_GE(lines.size(), 2 + outcome) << result.out;
-    EXPECT_EQ(lines[lines.size() - 1 - outcome], "complete.");
+    // "wait." at every tick and "complete." at the end, each job's line as
+    // soon as the job is settled, and last the count of outputs made.
     EXPECT_EQ(lines.back(), std::to_string(inputs.size()) + " of " +
                                 std::to_string(inputs.size()) +
                                 " outputs made");
-    EXPECT_THAT(
-        std::vector<std::string>(lines.begin() + 1, lines.end() - 1 - outcome),
-        Each("wait."));
+    std::vector<std::string> ticks;
+    size_t job_lines = 0;
+    for (size_t k = 1; k + 1 < lines.size(); ++k) {
+      if (lines[k].find('\t') != std::string::npos) {
+        ++job_lines;
+      } else {
+        ticks.push_back(lines[k]);
+      }
+    }
+    EXPECT_EQ(job_lines, inputs.size()) << result.out;
+    ASSERT_FALSE(ticks.empty()) << result.out;
+    EXPECT_EQ(ticks.back(), "complete.");
+    ticks.pop_back();
+    EXPECT_THAT(ticks, Each("wait."));
 
     std::vector<std::string> logged = Lines(ReadBytes(log), "\r\n");
     ASSERT_EQ(logged.size(), 1 + inputs.size()) << ReadBytes(log);
@@ -133,7 +143,8 @@ TEST_F(CliRunTest, RunStartsTheEncoderWithItsCommandLineAndWaitsForIt) {
         << "the encoder got another command line";
     for (size_t k = 0; k < inputs.size(); ++k) {
       const std::string output = out_dir + "\\" + layout.output_names[k];
-      EXPECT_EQ(ReadBytes(output), ReadBytes(inputs[k])) << output;
+      EXPECT_EQ(ReadBytes(output), tools::StandInAvi(ReadBytes(inputs[k])))
+          << output;
     }
     fs::remove_all(folder);
     fs::create_directories(folder);
@@ -159,7 +170,8 @@ TEST_F(CliRunTest, DoubleBytePathsReachTheEncoder) {
   EXPECT_EQ(Lines(result.out, "\n").back(), "2 of 2 outputs made");
   for (size_t k = 0; k < inputs.size(); ++k) {
     const std::string output = out_dir + "\\" + layout.output_names[k];
-    EXPECT_EQ(ReadBytes(output), ReadBytes(inputs[k])) << output;
+    EXPECT_EQ(ReadBytes(output), tools::StandInAvi(ReadBytes(inputs[k])))
+        << output;
   }
 }
 

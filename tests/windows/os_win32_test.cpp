@@ -19,6 +19,7 @@
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 #include "tests/windows/windows_support.h"
+#include "tools/avi_writer.h"
 
 namespace zantor {
 namespace {
@@ -119,7 +120,7 @@ TEST_F(LauncherTest, StartsTheCommandLineAsItStands) {
     ASSERT_EQ(lines.size(), 2u) << "the encoder did not run its job";
     EXPECT_EQ(lines[0], c.received);
     EXPECT_EQ(lines[1], "done " + input + " -> " + output);
-    EXPECT_EQ(ReadBytes(output), "frames");
+    EXPECT_EQ(ReadBytes(output), tools::StandInAvi("frames"));
   }
 }
 

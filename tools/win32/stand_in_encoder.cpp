@@ -2,10 +2,14 @@
 // "VirtualDubMod.exe" (or under a successor's name, "VirtualDub64.exe") in
 // a test's encoder folder. Started the way the batch run starts the encoder
 // ("/s" followed by the job list's path, quoted or not, then "/c /x /r"),
-// it reads the job list and, for every job, copies the file that the job's
-// script opens to the file that its save call names, showing a top-level
-// window titled "<name> - <job>" meanwhile, where <name> is its own
-// program's name without ".exe"; then it closes the window and ends.
+// it reads the job list and, for every job, reads the file that the job's
+// script opens and writes a small AVI file (StandInAvi: three frames, the
+// input's bytes in a block that readers pass over) to the file that its
+// save call names, showing a top-level window titled "<name> - <job>"
+// meanwhile, where <name> is its own program's name without ".exe"; then it
+// closes the window and ends. Like the encoder, it writes the file first as
+// an unfinished writer leaves it (placeholder sizes, no index) and finishes
+// it when the job is done.
 //
 // Every path goes to the Win32 calls just as the job list holds it, the
 // way the encoder itself takes it: under Wine a path is thus read by
@@ -22,17 +26,21 @@
 // it gets no console window of its own.
 //
 // Environment: ZANTOR_STAND_IN_OPEN_MS (a pause before the window opens)
-// and ZANTOR_STAND_IN_JOB_MS (a pause for every job) slow it down for tests
-// that must see it at work; ZANTOR_STAND_IN_REFUSE makes a job fail on
-// purpose (a job whose input path holds that text writes nothing);
+// and ZANTOR_STAND_IN_JOB_MS (the time every job takes, its output
+// unfinished meanwhile) slow it down for tests that must see it at work;
+// ZANTOR_STAND_IN_REFUSE makes a job fail on purpose (a job whose input
+// path holds that text writes nothing); ZANTOR_STAND_IN_UNFINISHED leaves a
+// job's output as a killed encoder does, ZANTOR_STAND_IN_CUT cut short as a
+// full disk does (for a job whose input path holds the text);
 // ZANTOR_STAND_IN_LOG names a file to which it
 // appends the command line it was started with (GetCommandLineA), then one
-// line "done <input> -> <output>" per job copied, and the reason of every
+// line "done <input> -> <output>" per job finished, and the reason of every
 // failure ("failed: ..."), which also goes to standard error where there
 // is one.
 //
-// Exit status: 0 when every job was done, 1 when a job failed or was
-// refused, 2 when the job list is not named or cannot be read.
+// Exit status: 0 when every job was done, 1 when a job failed, was refused
+// or left unfinished or cut short, 2 when the job list is not named or cannot
+// be read.
 
 #include <windows.h>
 
@@ -42,6 +50,7 @@
 #include <vector>
 
 #include "base/command_line.h"
+#include "tools/avi_writer.h"
 #include "tools/job_script.h"
 
 namespace {
@@ -49,9 +58,9 @@ namespace {
 using zantor::tools::Job;
 using zantor::tools::ReadJobs;
 
-bool ReadWholeFile(const std::string& path, std::string& bytes) {
+bool ReadWholeFile(const std::wstring& path, std::string& bytes) {
   HANDLE file =
-      CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+      CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   char chunk[65536];
@@ -120,10 +129,24 @@ std::string TitleName() {
   return name;
 }
 
-// Whether the job for `input` is to fail on purpose.
-bool Refused(const std::string& input) {
-  const char* refuse = std::getenv("ZANTOR_STAND_IN_REFUSE");
-  return refuse && *refuse && input.find(refuse) != std::string::npos;
+// Whether the job for `input` is named by the environment variable
+// `variable` (its input path holds the variable's text).
+bool Named(const char* variable, const std::string& input) {
+  const char* text = std::getenv(variable);
+  return text && *text && input.find(text) != std::string::npos;
+}
+
+bool WriteWholeFile(const std::wstring& path, const std::string& bytes) {
+  HANDLE file =
+      CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD wrote = 0;
+  const bool ok =
+      WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &wrote,
+                nullptr) &&
+      wrote == bytes.size();
+  return CloseHandle(file) && ok;
 }
 
 // A name as the successors' UTF-8 reader takes it: decoded up to the first
@@ -169,19 +192,6 @@ std::wstring NameAsRead(const std::string& bytes, bool utf8) {
                         wide.data(), n);
   }
   return wide;
-}
-
-// Copies the job's input to its output and logs it; false after logging
-// the failure.
-bool Copy(const std::wstring& input, const std::wstring& output) {
-  if (CopyFileW(input.c_str(), output.c_str(), FALSE)) {
-    AppendToLog("done " + Ansi(input) + " -> " + Ansi(output));
-    return true;
-  }
-  DWORD error = GetLastError();
-  Fail("cannot copy " + Ansi(input) + " to " + Ansi(output) + ": error " +
-       std::to_string(error));
-  return false;
 }
 
 class TitledWindow {
@@ -230,7 +240,7 @@ int main() {
     return 2;
   }
   std::string text;
-  if (!ReadWholeFile(job_list, text)) {
+  if (!ReadWholeFile(NameAsRead(job_list, false), text)) {
     DWORD error = GetLastError();
     Fail("cannot read the job list " + job_list + ": error " +
          std::to_string(error));
@@ -245,15 +255,49 @@ int main() {
   bool all_done = true;
   for (const Job& job : ReadJobs(text)) {
     window.SetTitle(name + " - " + job.name);
-    if (Refused(job.input)) {
+    if (Named("ZANTOR_STAND_IN_REFUSE", job.input)) {
       Fail("refused " + job.input);
       all_done = false;
-    } else if (!Copy(
-                   NameAsRead(job.input, successor && job.input_in_string_form),
-                   NameAsRead(job.output, successor))) {
+      Pause(job_ms);
+      continue;
+    }
+    const std::wstring input_name =
+        NameAsRead(job.input, successor && job.input_in_string_form);
+    const std::wstring output_name = NameAsRead(job.output, successor);
+    const std::string input_text = Ansi(input_name);
+    const std::string output_text = Ansi(output_name);
+    std::string input;
+    if (!ReadWholeFile(input_name, input)) {
+      Fail("cannot read " + input_text + ": error " +
+           std::to_string(GetLastError()));
       all_done = false;
+      continue;
+    }
+    if (!WriteWholeFile(output_name, zantor::tools::StandInAvi(input, false))) {
+      Fail("cannot write " + output_text + ": error " +
+           std::to_string(GetLastError()));
+      all_done = false;
+      continue;
     }
     Pause(job_ms);
+    if (Named("ZANTOR_STAND_IN_UNFINISHED", job.input)) {
+      Fail("left unfinished " + output_text);
+      all_done = false;
+      continue;
+    }
+    std::string finished = zantor::tools::StandInAvi(input);
+    if (Named("ZANTOR_STAND_IN_CUT", job.input)) {
+      finished.resize(finished.size() / 2);
+      WriteWholeFile(output_name, finished);
+      Fail("cut short " + output_text);
+      all_done = false;
+    } else if (WriteWholeFile(output_name, finished)) {
+      AppendToLog("done " + input_text + " -> " + output_text);
+    } else {
+      Fail("cannot write " + output_text + ": error " +
+           std::to_string(GetLastError()));
+      all_done = false;
+    }
   }
   return all_done ? 0 : 1;
 }
