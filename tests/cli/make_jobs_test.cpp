@@ -91,11 +91,17 @@ TEST_F(MakeJobsCliTest, SkipCompleteLeavesOutTheJobsWhoseOutputsAreComplete) {
             "2 of 3 outputs already exist as complete files: their jobs are "
             "left out\n");
   const std::string out = dir / "out";
-  EXPECT_EQ(ReadBytes(dir / "x.jobs"), "// $numjobs 2\r\nin=b.mpg out=" + out +
-                                           "\\ep2.avi #2\r\nin2=b.mpg "
-                                           "out2=" +
-                                           out +
-                                           "\\\\ep2.avi\r\n\r\n// $done\r\n");
+  // The script's string doubles each backslash, the test folder's own on
+  // Windows too.
+  std::string out_in_script;
+  for (char c : out) {
+    out_in_script += c;
+    if (c == '\\') out_in_script += c;
+  }
+  EXPECT_EQ(ReadBytes(dir / "x.jobs"),
+            "// $numjobs 2\r\nin=b.mpg out=" + out +
+                "\\ep2.avi #2\r\nin2=b.mpg out2=" + out_in_script +
+                "\\\\ep2.avi\r\n\r\n// $done\r\n");
 
   // Without the option every job is written, as ever.
   const ProgramResult all = Run(args);

@@ -148,7 +148,7 @@ TEST_F(LauncherTest, IsRunningAndTheWindowFollowTheProgram) {
   EXPECT_FALSE(launcher->IsRunning(process))
       << "an ended process is asked about again";
   EXPECT_THAT(titles->TopLevelTitles(), Not(Contains(title)));
-  EXPECT_EQ(ReadBytes(output), "frames");
+  EXPECT_EQ(ReadBytes(output), tools::StandInAvi("frames"));
   EXPECT_FALSE(launcher->IsRunning(process + 4096))
       << "a process it never started";
 }
