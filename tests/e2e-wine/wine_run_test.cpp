@@ -53,14 +53,27 @@ TEST_F(WineCliRunTest, RunStartsTheEncoderThroughWineAndWaitsForIt) {
   std::vector<std::string> lines = Lines(result.out, "\n");
   ASSERT_GE(lines.size(), 3u) << result.out;
   EXPECT_EQ(lines.front(), ExpectedCommandLine());
-  // "complete.", then a line per job and the count of outputs made.
-  const size_t outcome = inputs.size() + 1;
-  ASSERT_GE(lines.size(), 3 + outcome) << result.out;
-  EXPECT_EQ(lines[lines.size() - 1 - outcome], "complete.");
+  // "wait." at every tick and "complete." at the end; each job's line as
+  // soon as the job is settled, in job order; last the count of outputs
+  // made.
+  std::vector<std::string> ticks, outcome;
+  for (size_t k = 1; k + 1 < lines.size(); ++k) {
+    (lines[k].find('\t') != std::string::npos ? outcome : ticks)
+        .push_back(lines[k]);
+  }
+  ASSERT_EQ(outcome.size(), inputs.size()) << result.out;
+  for (size_t k = 0; k < outcome.size(); ++k) {
+    EXPECT_EQ(outcome[k].rfind(std::to_string(k + 1) + "\tmade\t" + out_dir +
+                                   "\\ep" + std::to_string(k + 1) + ".avi\t",
+                               0),
+              0u)
+        << outcome[k];
+  }
   EXPECT_EQ(lines.back(), "4 of 4 outputs made");
-  EXPECT_THAT(
-      std::vector<std::string>(lines.begin() + 1, lines.end() - 1 - outcome),
-      Each("wait."));
+  ASSERT_FALSE(ticks.empty()) << result.out;
+  EXPECT_EQ(ticks.back(), "complete.") << result.out;
+  ticks.pop_back();
+  EXPECT_THAT(ticks, Each("wait.")) << result.out;
   ExpectOutputsWritten();
 
   // wine builds the encoder's command line anew from the arguments that
