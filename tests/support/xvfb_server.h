@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +23,9 @@ class XvfbServer {
     if (::pipe2(report, O_CLOEXEC) != 0) return;
     pid_ = ::fork();
     if (pid_ == 0) {
+      // A test program that crashes takes its server along: a server left
+      // behind would hold the test runner's output open.
+      ::prctl(PR_SET_PDEATHSIG, SIGTERM);
       // Xvfb writes the display number it chose to this descriptor once it
       // is ready.
       int fd = ::fcntl(report[1], F_DUPFD, 10);
