@@ -77,6 +77,22 @@ class Reader {
   bool ReadBlock(uint64_t offset, uint64_t limit, Block& block);
   // The list type of a RIFF or LIST block.
   bool ReadForm(const Block& block, char* form);
+  // Calls `visit` with each block inside the RIFF or LIST block `list`
+  // (after its list type), in order, while it returns true; false when it
+  // returns false or a block does not fit. `stop`, where given, gets the
+  // offset at which the walk ended.
+  template <typename Visit>
+  bool ForEachChild(const Block& list, Visit&& visit,
+                    uint64_t* stop = nullptr) {
+    uint64_t at = list.data() + 4;
+    while (at + kHeaderBytes <= list.end()) {
+      Block child;
+      if (!ReadBlock(at, list.end(), child) || !visit(child)) return false;
+      at = child.end() + (child.size & 1);
+    }
+    if (stop) *stop = at;
+    return true;
+  }
   bool CheckRiff(const Block& riff, bool first);
   bool CheckHeaderList(const Block& hdrl);
   bool CheckStreamList(const Block& strl);
@@ -171,34 +187,36 @@ bool Reader::CheckRiff(const Block& riff, bool first) {
                 (first ? "'AVI '" : "'AVIX'"));
   }
   bool seen_movi = false;
-  uint64_t at = riff.data() + 4;
-  while (at + kHeaderBytes <= riff.end()) {
-    Block child;
-    if (!ReadBlock(at, riff.end(), child)) return false;
-    if (IsCode(child.code, "LIST")) {
-      char type[4];
-      if (!ReadForm(child, type)) return false;
-      if (IsCode(type, "hdrl") && first) {
-        if (!CheckHeaderList(child)) return false;
-      } else if (IsCode(type, "movi")) {
-        if (IsPlaceholder(child.size)) {
-          return Fail("the 'movi' list at offset " +
-                      std::to_string(child.offset) + " has the size " +
-                      std::to_string(child.size) +
-                      " of a writer that did not finish");
+  uint64_t at = 0;
+  const bool children_ok = ForEachChild(
+      riff,
+      [&](const Block& child) {
+        if (IsCode(child.code, "LIST")) {
+          char type[4];
+          if (!ReadForm(child, type)) return false;
+          if (IsCode(type, "hdrl") && first) {
+            if (!CheckHeaderList(child)) return false;
+          } else if (IsCode(type, "movi")) {
+            if (IsPlaceholder(child.size)) {
+              return Fail("the 'movi' list at offset " +
+                          std::to_string(child.offset) + " has the size " +
+                          std::to_string(child.size) +
+                          " of a writer that did not finish");
+            }
+            seen_movi = true;
+          }
+        } else if (IsCode(child.code, "idx1") && first) {
+          if (child.size == 0 || child.size % 16 != 0) {
+            return Fail("the index ('idx1') at offset " +
+                        std::to_string(child.offset) + " has " +
+                        std::to_string(child.size) + " bytes");
+          }
+          seen_idx1_ = true;
         }
-        seen_movi = true;
-      }
-    } else if (IsCode(child.code, "idx1") && first) {
-      if (child.size == 0 || child.size % 16 != 0) {
-        return Fail("the index ('idx1') at offset " +
-                    std::to_string(child.offset) + " has " +
-                    std::to_string(child.size) + " bytes");
-      }
-      seen_idx1_ = true;
-    }
-    at = child.end() + (child.size & 1);
-  }
+        return true;
+      },
+      &at);
+  if (!children_ok) return false;
   if (at < riff.end()) {
     return Fail("stray bytes at offset " + std::to_string(at) +
                 " in the RIFF block at offset " + std::to_string(riff.offset));
@@ -236,10 +254,7 @@ bool Reader::CheckFrameCount(const Block& block, uint64_t at,
 }
 
 bool Reader::CheckHeaderList(const Block& hdrl) {
-  uint64_t at = hdrl.data() + 4;
-  while (at + kHeaderBytes <= hdrl.end()) {
-    Block child;
-    if (!ReadBlock(at, hdrl.end(), child)) return false;
+  return ForEachChild(hdrl, [this](const Block& child) {
     if (IsCode(child.code, "avih")) {
       if (!CheckFrameCount(child, kAvihTotalFramesAt, "main header ('avih')"))
         return false;
@@ -251,35 +266,23 @@ bool Reader::CheckHeaderList(const Block& hdrl) {
         ++streams_;
         if (!CheckStreamList(child)) return false;
       } else if (IsCode(type, "odml")) {
-        uint64_t inner = child.data() + 4;
-        while (inner + kHeaderBytes <= child.end()) {
-          Block dmlh;
-          if (!ReadBlock(inner, child.end(), dmlh)) return false;
-          if (IsCode(dmlh.code, "dmlh") &&
-              !CheckFrameCount(dmlh, 0, "OpenDML header ('dmlh')")) {
-            return false;
-          }
-          inner = dmlh.end() + (dmlh.size & 1);
-        }
+        return ForEachChild(child, [this](const Block& dmlh) {
+          return !IsCode(dmlh.code, "dmlh") ||
+                 CheckFrameCount(dmlh, 0, "OpenDML header ('dmlh')");
+        });
       }
     }
-    at = child.end() + (child.size & 1);
-  }
-  return true;
+    return true;
+  });
 }
 
 bool Reader::CheckStreamList(const Block& strl) {
-  uint64_t at = strl.data() + 4;
-  while (at + kHeaderBytes <= strl.end()) {
-    Block child;
-    if (!ReadBlock(at, strl.end(), child)) return false;
-    if (IsCode(child.code, "indx")) {
-      if (!CheckSuperIndex(child)) return false;
-      ++indexed_streams_;
-    }
-    at = child.end() + (child.size & 1);
-  }
-  return true;
+  return ForEachChild(strl, [this](const Block& child) {
+    if (!IsCode(child.code, "indx")) return true;
+    if (!CheckSuperIndex(child)) return false;
+    ++indexed_streams_;
+    return true;
+  });
 }
 
 bool Reader::CheckSuperIndex(const Block& indx) {

@@ -59,7 +59,7 @@ Case Parse(std::string_view data) {
   const std::string options = next_line();
   c.inputs.sequence = !options.empty() && options[0] == '1';
   if (options.size() > 1 && options[1] == 'j') c.code_page = &CodePage::Cp932();
-  // Taken with the single-byte code page only: the reference splits file
+  // Taken with the single-byte code page only: the model list splits file
   // names by the ANSI code page's double-byte rules, which UTF-8 has not.
   c.utf8_calls = options.size() > 2 && options[2] == 'u' &&
                  c.code_page == &CodePage::SingleByte();
@@ -94,7 +94,7 @@ std::string ScriptForm(const std::string& path, TBRegExp& regexp) {
 }
 
 // The job list built job by job with those steps.
-std::string Reference(const Case& c, int32_t start, TBRegExp& regexp) {
+std::string ModelList(const Case& c, int32_t start, TBRegExp& regexp) {
   TStringList lines;
   lines.SetText(c.template_bytes);
   const std::string template_text = lines.Text();
@@ -182,7 +182,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(written.size() >= 10 &&
                  written.substr(written.size() - 10) == "// $done\r\n",
              written);
-  FUZZ_CHECK(Reference(c, *start, regexp) == written,
+  FUZZ_CHECK(ModelList(c, *start, regexp) == written,
              "differs from the steps over the template's own bytes");
   return 0;
 }

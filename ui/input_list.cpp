@@ -146,11 +146,7 @@ void InputList::Unmark(int row) {
 void InputList::ClearMarks() {
   if (!marked_) return;
   marked_ = false;
-  for (int i = 0; i < list_->count(); ++i) {
-    QListWidgetItem* item = list_->item(i);
-    item->setIcon(QIcon());
-    item->setToolTip(item->text());
-  }
+  for (int row = 0; row < list_->count(); ++row) Unmark(row);
 }
 
 bool InputList::eventFilter(QObject* watched, QEvent* event) {
