@@ -35,13 +35,16 @@ AtomicFileWriter::~AtomicFileWriter() {
 
 void AtomicFileWriter::WriteThrough(std::string_view bytes) {
   Flush();
+  if (buffer_.size() < kBufferSize) {
+    buffer_ = std::vector<char, LargeBlockAllocator<char>>(kBufferSize);
+  }
   // Big blocks go out from where they are, a buffer's worth at a time: one
   // system call for hundreds of megabytes is far slower than many.
   while (bytes.size() >= kBufferSize) {
     WriteToFile(bytes.data(), kBufferSize);
     bytes.remove_prefix(kBufferSize);
   }
-  std::memcpy(buffer_.get(), bytes.data(), bytes.size());
+  std::memcpy(buffer_.data(), bytes.data(), bytes.size());
   used_ = bytes.size();
 }
 
@@ -49,7 +52,7 @@ void AtomicFileWriter::Flush() {
   // Emptied first: after a failure the bytes are lost either way, and the
   // writer is only good for destruction.
   const size_t size = std::exchange(used_, 0);
-  WriteToFile(buffer_.get(), size);
+  WriteToFile(buffer_.data(), size);
 }
 
 void WriteFileAtomically(const std::string& destination,

@@ -9,12 +9,18 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "base/large_block.h"
 
 namespace zantor {
 
 /// All bytes of a file. The file is opened so that other programs may read
 /// it meanwhile but not write it. Raises EFOpenError naming the path.
 std::string ReadFileBytes(const std::string& path);
+/// As ReadFileBytes, for a file that may be long (a list of inputs): its
+/// bytes in a large block.
+LargeBytes ReadLargeFile(const std::string& path);
 
 /// Writes a file so that the destination is either left exactly as it was
 /// or replaced as a whole: the bytes go to a temporary file in the same
@@ -44,8 +50,8 @@ class AtomicFileWriter {
   /// when the system refuses them (a full disk, a size limit).
   void Write(std::string_view bytes) {
     // Inline: a job list is written in many small pieces.
-    if (bytes.size() <= kBufferSize - used_) {
-      std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
+    if (bytes.size() <= buffer_.size() - used_) {
+      std::memcpy(buffer_.data() + used_, bytes.data(), bytes.size());
       used_ += bytes.size();
       return;
     }
@@ -59,9 +65,11 @@ class AtomicFileWriter {
   const std::string& temporary_path() const { return temporary_path_; }
 
  private:
-  // A megabyte: the system takes a long file into its cache markedly
-  // faster a megabyte at a time than a quarter of one, and larger buffers
-  // gain nothing more.
+  // The buffer of a short file: it costs little to make.
+  static constexpr size_t kFirstBufferSize = size_t{64} << 10;
+  // A megabyte, the buffer of a file that outgrows the first: the system
+  // takes a long file into its cache markedly faster a megabyte at a time
+  // than a quarter of one, and larger buffers gain nothing more.
   static constexpr size_t kBufferSize = size_t{1} << 20;
 
   void WriteThrough(std::string_view bytes);
@@ -74,7 +82,8 @@ class AtomicFileWriter {
   // The file that is replaced: the destination with its links followed.
   std::string target_;
   std::string temporary_path_;
-  std::unique_ptr<char[]> buffer_;
+  // A large block: a long file's buffer is touched at a large page's cost.
+  std::vector<char, LargeBlockAllocator<char>> buffer_;
   size_t used_ = 0;
   struct Handle;
   std::unique_ptr<Handle> handle_;

@@ -4,8 +4,6 @@
 #include <cstring>
 #include <utility>
 
-#include "base/large_block.h"
-
 namespace zantor {
 
 PackedStrings::PackedStrings(std::initializer_list<std::string_view> strings) {
@@ -15,7 +13,7 @@ PackedStrings::PackedStrings(std::initializer_list<std::string_view> strings) {
   for (std::string_view string : strings) push_back(string);
 }
 
-PackedStrings PackedStrings::NonEmptyLines(std::string text) {
+PackedStrings PackedStrings::NonEmptyLines(LargeBytes text) {
   PackedStrings list;
   list.bytes_ = std::move(text);
   const char* const data = list.bytes_.data();
@@ -23,7 +21,6 @@ PackedStrings PackedStrings::NonEmptyLines(std::string text) {
   // One slot per LF: exact for LF and CR LF breaks.
   list.spans_.reserve(static_cast<size_t>(std::count(data, data + size, '\n')) +
                       1);
-  AdviseLargeBlock(list.spans_.data(), list.spans_.capacity() * sizeof(Span));
   auto add = [&list](size_t begin, size_t end) {
     if (end > begin) list.spans_.push_back({begin, end - begin});
   };
@@ -61,10 +58,6 @@ void PackedStrings::Append(const PackedStrings& other) {
 void PackedStrings::Reserve(size_t count, size_t bytes) {
   spans_.reserve(spans_.size() + count);
   bytes_.reserve(bytes_.size() + bytes);
-  AdviseLargeBlock(spans_.data() + spans_.size(),
-                   (spans_.capacity() - spans_.size()) * sizeof(Span));
-  AdviseLargeBlock(bytes_.data() + bytes_.size(),
-                   bytes_.capacity() - bytes_.size());
 }
 
 bool operator==(const PackedStrings& a, const PackedStrings& b) {

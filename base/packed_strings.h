@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/large_block.h"
+
 namespace zantor {
 
 class PackedStrings {
@@ -55,11 +57,15 @@ class PackedStrings {
   /// CR LF, a lone CR or a lone LF. A NUL byte stays in its line (a list
   /// must not end silently at one). `text` becomes the list's block, with
   /// no copy of its bytes.
-  static PackedStrings NonEmptyLines(std::string text);
+  static PackedStrings NonEmptyLines(LargeBytes text);
+  /// The same of a copy of `text`.
+  static PackedStrings NonEmptyLines(std::string_view text) {
+    return NonEmptyLines(LargeBytes(text));
+  }
 
   /// Adds a string at the end.
   void push_back(std::string_view string);
-  /// Adds the string that `make` appends to the std::string it is given,
+  /// Adds the string that `make` appends to the LargeBytes it is given,
   /// made in place in the block.
   template <class Make>
   void push_back_made(Make&& make) {
@@ -92,8 +98,9 @@ class PackedStrings {
     size_t begin;
     size_t size;
   };
-  std::string bytes_;
-  std::vector<Span> spans_;
+  // A long list's blocks are large ones: filling them costs few faults.
+  LargeBytes bytes_;
+  std::vector<Span, LargeBlockAllocator<Span>> spans_;
 };
 
 }  // namespace zantor

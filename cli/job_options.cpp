@@ -28,13 +28,13 @@ constexpr char kInputNames[] = "input";
 
 // The lines of the --inputs-from file or of standard input; nullopt after
 // writing the reason when the file cannot be read.
-std::optional<std::string> InputsFromBytes(const std::string& source, Io& io) {
+std::optional<LargeBytes> InputsFromBytes(const std::string& source, Io& io) {
   if (source == "-") {
-    return std::string(std::istreambuf_iterator<char>(io.in),
-                       std::istreambuf_iterator<char>());
+    return LargeBytes(std::istreambuf_iterator<char>(io.in),
+                      std::istreambuf_iterator<char>());
   }
   try {
-    return ReadFileBytes(source);
+    return ReadLargeFile(source);
   } catch (const std::exception& error) {
     io.err << error.what() << "\n";
     return std::nullopt;
@@ -99,7 +99,7 @@ int ReadJobInputs(JobOptions& options, Io& io) {
   PackedStrings& paths = options.inputs.input_paths;
   paths = PackedStrings(options.arguments.begin(), options.arguments.end());
   if (!options.inputs_from.empty()) {
-    std::optional<std::string> bytes = InputsFromBytes(options.inputs_from, io);
+    std::optional<LargeBytes> bytes = InputsFromBytes(options.inputs_from, io);
     if (!bytes) return kExitFailed;
     // A long list keeps the bytes as read: no copy, no allocation a name.
     PackedStrings lines = PackedStrings::NonEmptyLines(std::move(*bytes));

@@ -94,6 +94,9 @@ class FolderishEntries {
       }
       any_ = true;
       names_.insert(Lowered(entry.name));
+      if (entry.name.size() >= lengths_.size())
+        lengths_.resize(entry.name.size() + 1);
+      lengths_[entry.name.size()] = true;
     });
   }
 
@@ -106,6 +109,9 @@ class FolderishEntries {
     // name is the entry's, in any letter case on a file system that
     // ignores it.
     if (kPathDelim != '/') return true;
+    // Letter case changes no length: a name as long as no entry is none of
+    // them, and a long list is mostly such names.
+    if (leaf.size() >= lengths_.size() || !lengths_[leaf.size()]) return false;
     return names_.count(Lowered(leaf)) > 0;
   }
 
@@ -119,6 +125,8 @@ class FolderishEntries {
 
   bool any_ = false;
   std::unordered_set<std::string> names_;
+  // The lengths of those names.
+  std::vector<bool> lengths_;
 };
 
 // Which of `inputs` open as folders. A run of names in one folder is

@@ -9,6 +9,7 @@
 #endif
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -282,22 +283,37 @@ TEST_F(AtomicFileWriterTest, ReplacesTheTargetOfAWindowsLink) {
 }
 #endif
 
+// Both readers: into a string, and into a large block for a long file.
 TEST_F(AtomicFileWriterTest, ReadFileBytesKeepsEveryByte) {
+  const struct {
+    const char* reader;
+    std::function<std::string(const std::string&)> read;
+  } readers[] = {
+      {"ReadFileBytes", ReadFileBytes},
+      {"ReadLargeFile",
+       [](const std::string& path) {
+         const LargeBytes bytes = ReadLargeFile(path);
+         return std::string(bytes.begin(), bytes.end());
+       }},
+  };
   std::string bytes;
   for (int b = 0; b < 256; ++b) bytes += static_cast<char>(b);
   WriteBytes(dir / "bin", bytes);
-  EXPECT_EQ(ReadFileBytes(dir / "bin"), bytes);
-  EXPECT_THROW(ReadFileBytes(dir.path()), EFOpenError);  // a folder is no file
-  // Longer than one read, and longer than its size said when it was opened
-  // (a file of the system's, which tells no size at all).
-  std::string long_bytes(200000, 'x');
+  // Longer than one read, and longer than a large page.
+  std::string long_bytes(size_t{5} << 20, 'x');
   for (size_t i = 0; i < long_bytes.size(); i += 3) long_bytes[i] = 'a';
   WriteBytes(dir / "long", long_bytes);
-  EXPECT_EQ(ReadFileBytes(dir / "long"), long_bytes);
+  for (const auto& r : readers) {
+    SCOPED_TRACE(r.reader);
+    EXPECT_EQ(r.read(dir / "bin"), bytes);
+    EXPECT_THROW(r.read(dir.path()), EFOpenError);  // a folder is no file
+    EXPECT_EQ(r.read(dir / "long"), long_bytes);
 #ifdef __linux__
-  EXPECT_NE(ReadFileBytes("/proc/self/status").find("\nPid:"),
-            std::string::npos);
+    // Longer than its size said when it was opened: a file of the
+    // system's, which tells no size at all.
+    EXPECT_NE(r.read("/proc/self/status").find("\nPid:"), std::string::npos);
 #endif
+  }
 }
 
 #ifndef _WIN32  // POSIX only: folder modes and symbolic links

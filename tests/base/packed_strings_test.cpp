@@ -58,7 +58,7 @@ TEST(PackedStringsTest, LinesAgreeWithTheLineListWithoutItsEmptyLines) {
 }
 
 TEST(PackedStringsTest, GrowsAndComparesAsAListOfStrings) {
-  PackedStrings list = PackedStrings::NonEmptyLines("b\nc\n");
+  PackedStrings list = PackedStrings::NonEmptyLines(std::string_view("b\nc\n"));
   PackedStrings front{"a", ""};
   front.Append(list);
   front.push_back("d");
