@@ -51,7 +51,7 @@ class AtomicFileWriter {
   void Write(std::string_view bytes) {
     // Inline: a job list is written in many small pieces.
     if (bytes.size() <= buffer_.size() - used_) {
-      std::memcpy(buffer_.data() + used_, bytes.data(), bytes.size());
+      CopyBytes(buffer_.data() + used_, bytes.data(), bytes.size());
       used_ += bytes.size();
       return;
     }
@@ -71,6 +71,39 @@ class AtomicFileWriter {
   // takes a long file into its cache markedly faster a megabyte at a time
   // than a quarter of one, and larger buffers gain nothing more.
   static constexpr size_t kBufferSize = size_t{1} << 20;
+
+  // Copies `size` bytes. Most pieces of a job list are a few dozen bytes:
+  // copied here in two overlapping moves each, without a library call.
+  static void CopyBytes(char* to, const char* from, size_t size) {
+    if (size > 64) {
+      std::memcpy(to, from, size);
+    } else if (size > 32) {
+      CopyOverlapping<32>(to, from, size);
+    } else if (size > 16) {
+      CopyOverlapping<16>(to, from, size);
+    } else if (size >= 8) {
+      CopyOverlapping<8>(to, from, size);
+    } else if (size >= 4) {
+      CopyOverlapping<4>(to, from, size);
+    } else if (size > 0) {
+      to[0] = from[0];
+      to[size / 2] = from[size / 2];
+      to[size - 1] = from[size - 1];
+    }
+  }
+  // The first and the last `kWidth` bytes of `size` (kWidth <= size <=
+  // 2 * kWidth), each in one move.
+  template <size_t kWidth>
+  static void CopyOverlapping(char* to, const char* from, size_t size) {
+    struct Chunk {
+      char bytes[kWidth];
+    };
+    Chunk head, tail;
+    std::memcpy(&head, from, kWidth);
+    std::memcpy(&tail, from + size - kWidth, kWidth);
+    std::memcpy(to, &head, kWidth);
+    std::memcpy(to + size - kWidth, &tail, kWidth);
+  }
 
   void WriteThrough(std::string_view bytes);
   void Flush();

@@ -71,6 +71,27 @@ TEST_F(AtomicFileWriterTest, ManySmallWritesArriveInOrder) {
   EXPECT_EQ(ReadBytes(dir / "long"), expected);
 }
 
+// Short pieces are copied by size class (a few bytes, 8, 16, 32 or 64 at
+// most): every size, at every offset in the buffer, arrives whole.
+TEST_F(AtomicFileWriterTest, PiecesOfEverySizeArriveWhole) {
+  std::string source(200, '\0');
+  for (size_t i = 0; i < source.size(); ++i) {
+    source[i] = static_cast<char>('!' + i % 90);
+  }
+  std::string expected;
+  AtomicFileWriter writer(dir / "pieces");
+  for (int round = 0; round < 3; ++round) {
+    for (size_t size = 0; size <= 130; ++size) {
+      const std::string_view piece =
+          std::string_view(source).substr(size % 7, size);
+      writer.Write(piece);
+      expected += piece;
+    }
+  }
+  writer.Commit();
+  EXPECT_EQ(ReadBytes(dir / "pieces"), expected);
+}
+
 TEST_F(AtomicFileWriterTest, AbandonedWriterLeavesTheOldFile) {
   WriteBytes(dir / "a.jobs", "old");
   {

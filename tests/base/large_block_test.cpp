@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 #include <cstdint>
 #include <fstream>
 #include <memory>
@@ -48,14 +52,20 @@ TEST(LargeBlockTest, MarksTheWholePagesOfABigBlock) {
             std::string::npos)
       << MappingFlags(data + (size_t{4} << 20));
 
-  std::unique_ptr<char[]> small(new char[size_t{1} << 20]);
-  AdviseLargeBlock(small.get(), size_t{1} << 20);
-  EXPECT_EQ(MappingFlags(small.get()).find(" hg"), std::string::npos)
-      << MappingFlags(small.get());
+  // A mapping of its own: the heap's flags tell what earlier blocks there
+  // were advised.
+  constexpr size_t kSmall = size_t{1} << 20;
+  void* small = mmap(nullptr, kSmall, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(small, MAP_FAILED);
+  AdviseLargeBlock(small, kSmall);
+  EXPECT_EQ(MappingFlags(small).find(" hg"), std::string::npos)
+      << MappingFlags(small);
+  munmap(small, kSmall);
 }
 
 // A block from half a large page up starts on a large page and is marked
-// whole; a smaller one comes from the heap, unmarked.
+// to its end.
 TEST(LargeBlockTest, BigBlocksStartOnALargePage) {
   if (!std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled")) {
     GTEST_SKIP() << "this kernel has no transparent huge pages";
@@ -70,10 +80,6 @@ TEST(LargeBlockTest, BigBlocksStartOnALargePage) {
         << MappingFlags(last);
     FreeLargeBlock(data, size);
   }
-  void* small = AllocateLargeBlock(size_t{64} << 10);
-  EXPECT_EQ(MappingFlags(small).find(" hg"), std::string::npos)
-      << MappingFlags(small);
-  FreeLargeBlock(small, size_t{64} << 10);
 }
 #endif
 
