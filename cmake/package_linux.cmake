@@ -39,6 +39,9 @@ scripts.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Loaded when a Run first needs them, so the scan of the programs' links
+# does not see them.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libx11-6, libcanberra0")
 # The encoder is a Windows program: on Linux it runs under Wine.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS wine)
 set(CPACK_OUTPUT_FILE_PREFIX ${PROJECT_BINARY_DIR})
