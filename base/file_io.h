@@ -48,8 +48,9 @@ class AtomicFileWriter {
 
   /// Buffers and writes bytes. Raises EInOutError naming the destination
   /// when the system refuses them (a full disk, a size limit).
-  void Write(std::string_view bytes) {
-    // Inline: a job list is written in many small pieces.
+  [[gnu::always_inline]] void Write(std::string_view bytes) {
+    // Inline, always: a job list is written in many small pieces, and a
+    // call for each costs as much as the copying.
     if (bytes.size() <= buffer_.size() - used_) {
       CopyBytes(buffer_.data() + used_, bytes.data(), bytes.size());
       used_ += bytes.size();
