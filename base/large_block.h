@@ -7,19 +7,13 @@
 
 namespace zantor {
 
-/// Tells the system that the memory at `data` (`size` bytes, not yet
-/// touched) is one big block that will be filled soon: where it can, the
-/// system then backs it with large pages, and filling it costs a fault
-/// every two megabytes instead of every four kilobytes. A hint only: it
-/// changes no byte and is ignored where it does not apply (a block under
-/// two megabytes, a system without large pages).
-void AdviseLargeBlock(const void* data, size_t size);
-
 /// `size` bytes of memory for a block that will be filled at once. A block
-/// of two megabytes or more starts on a large page and is advised as above,
-/// so that every large page of it can be one (an unaligned block loses its
-/// first and last); a smaller one comes from the usual heap. Raises
-/// std::bad_alloc.
+/// of half a large page or more is given whole large pages (two megabytes
+/// each), starts on one and is advised as such: where the system can, it
+/// backs the block with large pages, and filling it costs a fault every
+/// two megabytes instead of every four kilobytes (a hint only, ignored by
+/// a system without large pages). A smaller block comes from the usual
+/// heap. Raises std::bad_alloc.
 void* AllocateLargeBlock(size_t size);
 /// Frees a block of AllocateLargeBlock, given the same size.
 void FreeLargeBlock(void* data, size_t size) noexcept;

@@ -65,14 +65,6 @@ class PackedStrings {
 
   /// Adds a string at the end.
   void push_back(std::string_view string);
-  /// Adds the string that `make` appends to the LargeBytes it is given,
-  /// made in place in the block.
-  template <class Make>
-  void push_back_made(Make&& make) {
-    const size_t begin = bytes_.size();
-    make(bytes_);
-    spans_.push_back({begin, bytes_.size() - begin});
-  }
   /// Adds the strings of `other` at the end.
   void Append(const PackedStrings& other);
   /// Makes room for `count` more strings of `bytes` bytes in all. Adding a

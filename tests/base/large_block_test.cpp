@@ -2,13 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
-
 #include <cstdint>
 #include <fstream>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -37,35 +32,8 @@ std::string MappingFlags(const void* address) {
   return "";
 }
 
-// The advice reaches the system for the whole pages of a block that does
-// not start on a page, and a block too small for a large page is left
-// alone.
-TEST(LargeBlockTest, MarksTheWholePagesOfABigBlock) {
-  if (!std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled")) {
-    GTEST_SKIP() << "this kernel has no transparent huge pages";
-  }
-  constexpr size_t kSize = size_t{8} << 20;
-  std::unique_ptr<char[]> big(new char[kSize + 1]);
-  const char* data = big.get() + 1;
-  AdviseLargeBlock(data, kSize);
-  EXPECT_NE(MappingFlags(data + (size_t{4} << 20)).find(" hg"),
-            std::string::npos)
-      << MappingFlags(data + (size_t{4} << 20));
-
-  // A mapping of its own: the heap's flags tell what earlier blocks there
-  // were advised.
-  constexpr size_t kSmall = size_t{1} << 20;
-  void* small = mmap(nullptr, kSmall, PROT_READ | PROT_WRITE,
-                     MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  ASSERT_NE(small, MAP_FAILED);
-  AdviseLargeBlock(small, kSmall);
-  EXPECT_EQ(MappingFlags(small).find(" hg"), std::string::npos)
-      << MappingFlags(small);
-  munmap(small, kSmall);
-}
-
 // A block from half a large page up starts on a large page and is marked
-// to its end.
+// as one from its start to its end.
 TEST(LargeBlockTest, BigBlocksStartOnALargePage) {
   if (!std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled")) {
     GTEST_SKIP() << "this kernel has no transparent huge pages";
@@ -76,6 +44,8 @@ TEST(LargeBlockTest, BigBlocksStartOnALargePage) {
     void* data = AllocateLargeBlock(size);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(data) % kLargePage, 0u);
     const char* last = static_cast<const char*>(data) + size - 1;
+    EXPECT_NE(MappingFlags(data).find(" hg"), std::string::npos)
+        << MappingFlags(data);
     EXPECT_NE(MappingFlags(last).find(" hg"), std::string::npos)
         << MappingFlags(last);
     FreeLargeBlock(data, size);
@@ -102,16 +72,6 @@ TEST(LargeBlockTest, ContainersKeepTheirContentsAcrossBlockSizes) {
   for (uint32_t k = 0; k < 600000; ++k) numbers.push_back(k * 7);
   EXPECT_EQ(numbers[599999], 599999u * 7);
   EXPECT_EQ(numbers[262144], 262144u * 7);
-}
-
-TEST(LargeBlockTest, LeavesTheBytesAsTheyAre) {
-  std::string bytes(size_t{5} << 20, 'x');
-  bytes[12345] = 'y';
-  AdviseLargeBlock(bytes.data(), bytes.size());
-  AdviseLargeBlock(bytes.data() + 3, 0);
-  AdviseLargeBlock(nullptr, 0);
-  EXPECT_EQ(bytes.find('y'), 12345u);
-  EXPECT_EQ(bytes.find_first_not_of('x', 12346), std::string::npos);
 }
 
 }  // namespace
