@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,27 +30,103 @@ class EStartError : public Exception {
   using Exception::Exception;
 };
 
+/// How a program that Launcher::Start started has ended.
+struct ProcessEnd {
+  /// Its exit status; for a process that a signal ended, 128 and the
+  /// signal's number, as a shell reports it.
+  int status = 0;
+  /// Whether it crashed rather than exited: ended by a signal on POSIX, by
+  /// an exception (a status of 0xC0000000 and up) on Windows.
+  bool crashed = false;
+};
+
+/// How Launcher::Start shows the program's windows.
+enum class StartShow {
+  /// As the program itself asks: normal.
+  kNormal,
+  /// Minimized, without taking the focus. Where the system cannot hand the
+  /// program a show state (a Windows program under Wine), the program shows
+  /// its windows as it would.
+  kMinimized,
+};
+
 /// Starts programs from a command line, never through a shell.
 class Launcher {
  public:
   using ProcessId = int64_t;
   virtual ~Launcher() = default;
   /// Starts the program that heads `command_line` and returns at once,
-  /// without waiting for it. Raises EStartError when it cannot be started.
-  virtual ProcessId Start(const std::string& command_line) = 0;
+  /// without waiting for it. On Windows the program starts without the
+  /// system's boxes for its crash and for a missing disk (the error mode it
+  /// inherits). Raises EStartError when it cannot be started.
+  virtual ProcessId Start(const std::string& command_line,
+                          StartShow show = StartShow::kNormal) = 0;
   /// Whether a process that Start() returned is still running. A process
   /// that has ended is collected, so no zombie stays behind.
   virtual bool IsRunning(ProcessId process) = 0;
+  /// How a process that Start() returned has ended, once IsRunning has
+  /// said it runs no more; nullopt while it runs and for a process that
+  /// this launcher did not start.
+  virtual std::optional<ProcessEnd> EndOf(ProcessId process) {
+    (void)process;
+    return std::nullopt;
+  }
+  /// Ends a process that Start() returned at once, as the system's task
+  /// manager would; nothing for one that has ended already.
+  virtual void End(ProcessId process) { (void)process; }
 };
 
-/// Reads the titles of all top-level windows of the desktop.
+/// A top-level window of the desktop.
+struct DesktopWindow {
+  /// The system's handle of the window (an HWND, an X window id).
+  uint64_t id = 0;
+  /// The process that owns it, as Launcher::Start numbers processes; 0 when
+  /// the system does not tell.
+  Launcher::ProcessId process = 0;
+  /// Its title; empty for a window without one.
+  std::string title;
+  /// Whether it is a dialog box (a message box, a program's dialog), not a
+  /// program's main window.
+  bool dialog = false;
+};
+
+/// Reads and acts on the top-level windows of the desktop.
 class WindowTitles {
  public:
   virtual ~WindowTitles() = default;
   /// The titles of all top-level windows, hidden ones included; windows
   /// without a title give no entry. Empty when there is no desktop.
   virtual std::vector<std::string> TopLevelTitles() = 0;
+  /// Every top-level window with a title, hidden ones included, with its
+  /// process; empty when there is no desktop. The default knows titles
+  /// only.
+  virtual std::vector<DesktopWindow> TopLevelWindows() {
+    std::vector<DesktopWindow> windows;
+    for (std::string& title : TopLevelTitles()) {
+      windows.push_back(DesktopWindow{0, 0, std::move(title), false});
+    }
+    return windows;
+  }
+  /// The message of the box `window`, its lines joined by "\n"; empty where
+  /// it cannot be read (under X11 the box's text is drawn, not kept).
+  virtual std::string DialogText(uint64_t window) {
+    (void)window;
+    return {};
+  }
+  /// Presses the OK button of the box `window`, or closes it where it has
+  /// none; nothing for a window that is gone.
+  virtual void CloseDialog(uint64_t window) { (void)window; }
+  /// Asks the window manager to minimize `window`; nothing where there is
+  /// none.
+  virtual void Minimize(uint64_t window) { (void)window; }
 };
+
+/// The interrupts (Ctrl-C) that the user gave the console or terminal since
+/// WatchInterrupts(): from then on an interrupt no longer ends the program
+/// but is counted, for the program to act on.
+void WatchInterrupts();
+/// The number of interrupts since WatchInterrupts().
+int Interrupts();
 
 /// Plays sound files.
 class SoundPlayer {

@@ -2,7 +2,9 @@
 
 namespace zantor::testing {
 
-Launcher::ProcessId FakeLauncher::Start(const std::string& command_line) {
+Launcher::ProcessId FakeLauncher::Start(const std::string& command_line,
+                                        StartShow show) {
+  (void)show;
   if (start_failure) {
     throw EStartError("Cannot start \"" + command_line +
                       "\": " + *start_failure);

@@ -24,7 +24,8 @@ class FakeLauncher : public Launcher {
   /// Raises EStartError as the system launcher does, naming the command
   /// line and `start_failure` as the reason, when that is set; nothing is
   /// recorded then.
-  ProcessId Start(const std::string& command_line) override;
+  ProcessId Start(const std::string& command_line,
+                  StartShow show = StartShow::kNormal) override;
   /// Records the question; true while `running` says so.
   bool IsRunning(ProcessId process) override;
   /// Ends every process started so far.
