@@ -134,6 +134,10 @@ void WriteFileAtomically(const std::string& destination,
 /// rights, its access list, a file system mounted read-only).
 bool FolderWritable(const std::string& folder);
 
+/// Removes the file `path`; false when it cannot be removed (none there,
+/// a folder, no right to).
+bool RemoveFile(const std::string& path);
+
 /// Gives the folder `from` the name `to` (both without a final separator),
 /// on the same volume; `to` must not exist. Raises EFolderError naming
 /// `from` when the system refuses.

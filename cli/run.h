@@ -2,18 +2,20 @@
 // The batch run of zantor-cli: the window's Run command and the ticks of
 // its timer, driven by a loop.
 
+#include <chrono>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "base/string_list.h"
 #include "cli/commands.h"
-#include "core/encoder_command.h"
+#include "core/encoder_settings.h"
 #include "core/job_list.h"
 #include "core/locations.h"
-#include "core/output_watch.h"
 #include "core/run_result.h"
+#include "core/run_session.h"
 #include "platform/os.h"
 
 namespace zantor::cli {
@@ -28,36 +30,46 @@ struct RunServices {
   std::function<void(int milliseconds)> wait;
   /// Whether to draw the progress line on the error stream (a terminal).
   bool progress_line = false;
+  /// The interrupts (Ctrl-C) the user has given so far.
+  std::function<int()> interrupts = [] { return 0; };
+  /// The time now, which the session's deadlines are measured in.
+  std::function<RunSession::Clock::time_point()> now = [] {
+    return RunSession::Clock::now();
+  };
 };
 
 /// Runs the encoder as the window's Run does and waits for its end: writes
 /// the job list for `inputs` to the work file in `locations.app_dir`,
-/// starts the encoder of the settings on it with the command line for
-/// `host` and prints that line, then "wait." at every tick (one every
-/// `interval_ms`) while the encoder works, then "complete.", and plays the
-/// completion sound. Each job's line (PrintOutcome) comes as soon as the
-/// job is settled (OutputWatch), in job order: after the "wait." of the
-/// tick that settled it, or after "complete." for the jobs the end
-/// settles; then "<made> of <all> outputs made". The outputs are looked up
-/// as the encoder on `host` names them (under Wine through the drive table
-/// of `wine_prefix`). With `services.progress_line`, the error stream
-/// shows ProgressText, drawn anew at every tick and wiped at the end.
-/// Returns kExitOk when every output was made, else kExitOutputMissing. When
-/// the encoder cannot be started, writes the reason (naming the command line)
-/// to `io.err` and returns kExitFailed, having printed, watched and played
-/// nothing. Raises what MakeJobList raises, before anything is started.
+/// starts the encoder of `encoder` on it (or, with several encoders, each
+/// on one job, a new one as soon as one has ended) and prints each command
+/// line started, then "wait." at every tick (one every `interval_ms`) while
+/// an encoder works, then "complete.", and plays the completion sound.
+/// Each job's line (PrintOutcome) comes as soon as the job is settled
+/// (core/run_session.h): after the "wait." of the tick that settled it, or
+/// after "complete." for the jobs the end settles; then "<made> of <all>
+/// outputs made". The first interrupt starts no further job and says so
+/// on `io.err`; the second ends the encoders at work (their jobs fail). With
+/// `services.progress_line`, the error stream shows ProgressText, drawn
+/// anew at every tick and wiped at the end. Returns kExitOk when every
+/// output was made, else kExitOutputMissing. When the encoder cannot be
+/// started, writes the reason (naming the command line) to `io.err` and
+/// returns kExitFailed, having printed, watched and played nothing. Raises
+/// what MakeJobList raises, before anything is started.
 int RunEncoder(const JobListInputs& inputs, const Locations& locations,
-               const TStringList& settings, EncoderHost host,
-               const std::string& wine_prefix, int interval_ms,
-               RunServices& services, Io& io);
+               const TStringList& settings, const EncoderSettings& encoder,
+               int interval_ms, RunServices& services, Io& io);
 
 /// Prints the line of one job, its fields separated by a tab: the job
-/// number, its state ("made", "missing" or "incomplete"), the output name
-/// and the output file's size in bytes ("-" when there is no file).
+/// number, its state ("made", "missing", "incomplete" or "failed"), the
+/// output name and the output file's size in bytes ("-" when there is no
+/// file); for a failed job then the reason, its control characters turned
+/// into blanks so that it stays on the line.
 void PrintOutcome(const JobOutcome& outcome, std::ostream& out);
 
 /// The progress line: "3/10 jobs, 2 made" (settled jobs, all jobs, made
-/// outputs).
-std::string ProgressText(const OutputWatch& watch);
+/// outputs), and " · 47%" where the encoder tells how far the job at work
+/// is (`percent`).
+std::string ProgressText(const RunSession& session,
+                         std::optional<int> percent = std::nullopt);
 
 }  // namespace zantor::cli

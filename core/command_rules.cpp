@@ -176,20 +176,18 @@ std::string WorkFilePath(std::string_view app_dir) {
   return std::string(app_dir) + std::string(kWorkFileName);
 }
 
-std::string StartRun(const JobListInputs& inputs, const Locations& locations,
-                     const TStringList& settings, EncoderHost host,
-                     TBRegExp& regexp, BatchRun& run) {
+std::vector<std::string> StartRun(const JobListInputs& inputs,
+                                  const Locations& locations,
+                                  const TStringList& settings,
+                                  const EncoderSettings& encoder,
+                                  RunWatch& watch) {
   // Taken first: every output of this Run is written after it.
   const auto start = std::chrono::system_clock::now();
-  const std::string work_file = WorkFilePath(locations.app_dir);
-  WriteJobList(work_file, locations.job_dir, inputs,
-               EncoderText::For(host, settings), regexp);
-  RunRecord record = RecordRun(inputs, start);
-  CreateOutputFolders(inputs, record, host, WinePrefix());
-  std::string command_line = EncoderCommandLine(
-      settings.Values(kVdmDirKey), work_file, host, EncoderProgram(settings));
-  run.Start(command_line, std::move(record), EncoderTitleWord(settings));
-  return command_line;
+  std::vector<std::string> started;
+  watch.Start(encoder, WorkFilesIn(locations.app_dir), inputs,
+              locations.job_dir, EncoderText::For(encoder.host, settings),
+              start, started);
+  return started;
 }
 
 std::string EncoderProgram(const TStringList& settings) {

@@ -7,20 +7,22 @@
 // What it does not: show anything or keep time. The callers show a failed
 // check's text, the command line and the watch's texts their own way (a
 // box and the status line, or standard error and standard output), and
-// tick the watch (core/batch_run.h) at their own pace.
+// tick the watch (core/run_watch.h) at their own pace.
 
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/bregexp.h"
 #include "base/string_list.h"
-#include "core/batch_run.h"
 #include "core/encoder_command.h"
+#include "core/encoder_settings.h"
 #include "core/encoder_text.h"
 #include "core/job_list.h"
 #include "core/locations.h"
+#include "core/run_watch.h"
 
 namespace zantor {
 
@@ -74,20 +76,19 @@ void WriteJobList(const std::string& destination, const std::string& job_dir,
 /// The work file "temp.jobs" in `app_dir` (which ends with the separator).
 std::string WorkFilePath(std::string_view app_dir);
 
-/// Run's steps: writes the job list for `inputs` (the template from
-/// `locations.job_dir`), its values in the form the encoder on `host`
-/// reads (EncoderText::For), to the work file in `locations.app_dir`, then
-/// starts the encoder (EncoderProgram in the folder of the setting vdmdir)
-/// on it through `run`, with the command line for `host`, the title word
-/// EncoderTitleWord and the record of the Run (RecordRun, started now); a
-/// run during a watch joins it. Before the start, the folders of outputs
-/// beside their inputs are made (CreateOutputFolders, under Wine through
-/// the prefix WinePrefix names). Returns the command line as started.
-/// Raises what MakeJobList raises, before anything is started;
-/// ECreateFolderError or EStartError, the work file written.
-std::string StartRun(const JobListInputs& inputs, const Locations& locations,
-                     const TStringList& settings, EncoderHost host,
-                     TBRegExp& regexp, BatchRun& run);
+/// Run's steps: starts a Run of `inputs` (the template from
+/// `locations.job_dir`) in `watch` (RunWatch::Start), with the encoder of
+/// `encoder`, the values in the form the encoder on its host reads
+/// (EncoderText::For with `settings`), the work files of
+/// `locations.app_dir` (WorkFilesIn) and the Run's start taken now. A run
+/// during a watch joins it. Returns the command lines started. Raises what
+/// MakeJobList raises, before anything is started; ECreateFolderError or
+/// EStartError, the work file written.
+std::vector<std::string> StartRun(const JobListInputs& inputs,
+                                  const Locations& locations,
+                                  const TStringList& settings,
+                                  const EncoderSettings& encoder,
+                                  RunWatch& watch);
 
 /// The encoder's program file: the setting encoder, kDefaultEncoderProgram
 /// when it is missing or empty.

@@ -10,6 +10,7 @@ namespace zantor {
 namespace {
 
 constexpr std::string_view kBatchSwitches = " /c /x /r";
+constexpr std::string_view kExitSwitch = " /x";
 
 // `argument` written so that the reader of Windows command lines gives it
 // back whole: in double quotes when it holds a blank or `always_quoted`, a
@@ -32,26 +33,40 @@ std::string QuotedArgument(std::string_view argument, bool always_quoted) {
   return text;
 }
 
-// Whether `program` is the encoder that reads an unquoted work file; a
-// Windows file name, so its letter case does not count.
-bool IsDefaultProgram(std::string_view program) {
-  return SameTextLocale(program, kDefaultEncoderProgram);
+// The program's path, quoted where a blank would end it early: the system
+// would look for "C:\Program.exe" before the encoder under "C:\Program
+// Files".
+std::string ProgramPath(std::string_view vdmdir, std::string_view program) {
+  return QuotedIfBlank(std::string(vdmdir) + "\\" + std::string(program));
+}
+
+// " /s" and the job list, as `program` reads it.
+std::string ScriptSwitch(std::string_view file, EncoderHost host,
+                         std::string_view program) {
+  return " /s" +
+         QuotedArgument(EncoderPath(file, host), !IsDefaultProgram(program));
 }
 
 }  // namespace
 
+bool IsDefaultProgram(std::string_view program) {
+  return SameTextLocale(program, kDefaultEncoderProgram);
+}
+
 std::string EncoderCommandLine(std::string_view vdmdir,
                                std::string_view work_file, EncoderHost host,
                                std::string_view program) {
-  // Unquoted, a blank would end the program's path early: the system would
-  // look for "C:\Program.exe" before the encoder under "C:\Program Files".
-  std::string line =
-      QuotedIfBlank(std::string(vdmdir) + "\\" + std::string(program));
-  line += " /s";
-  line +=
-      QuotedArgument(EncoderPath(work_file, host), !IsDefaultProgram(program));
-  line += kBatchSwitches;
-  return line;
+  if (!IsDefaultProgram(program)) {
+    return PartCommandLine(vdmdir, work_file, host, program);
+  }
+  return ProgramPath(vdmdir, program) + ScriptSwitch(work_file, host, program) +
+         std::string(kBatchSwitches);
+}
+
+std::string PartCommandLine(std::string_view vdmdir, std::string_view job_file,
+                            EncoderHost host, std::string_view program) {
+  return ProgramPath(vdmdir, program) + std::string(kExitSwitch) +
+         ScriptSwitch(job_file, host, program);
 }
 
 std::string EncoderPath(std::string_view path, EncoderHost host) {

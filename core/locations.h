@@ -25,6 +25,9 @@ inline constexpr std::string_view kEndWavKey = "endwav";
 /// Absent (or empty), the encoder is VirtualDubMod.
 inline constexpr std::string_view kEncoderKey = "encoder";
 inline constexpr std::string_view kTitleWordKey = "titleword";
+/// Optional key: how many encoders run at once, each on one job (1 to 64);
+/// absent (or empty), one encoder runs the whole list.
+inline constexpr std::string_view kEncodersKey = "encoders";
 
 struct Locations {
   /// The program folder, ending with the folder separator: the settings,

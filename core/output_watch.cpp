@@ -1,5 +1,6 @@
 #include "core/output_watch.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "base/file_status.h"
@@ -20,12 +21,15 @@ bool OutputWatch::Appeared(size_t place) const {
   return status && status->modified >= run_.start - kFileTimeSlack;
 }
 
-void OutputWatch::SettleUpTo(size_t end) {
+size_t OutputWatch::SettleBefore(size_t end) {
+  const size_t before = settled_.size();
+  end = std::min(end, run_.jobs.size());
   while (settled_.size() < end) {
     settled_.push_back(CheckOutput(run_.jobs[settled_.size()], run_.start,
                                    host_, wine_prefix_));
     if (settled_.back().made()) ++made_;
   }
+  return settled_.size() - before;
 }
 
 size_t OutputWatch::Look() {
@@ -42,15 +46,11 @@ size_t OutputWatch::Look() {
     }
   }
   if (seen) last_seen_ = last;
-  if (seen) SettleUpTo(last);
+  if (seen) SettleBefore(last);
   return settled_.size() - before;
 }
 
-size_t OutputWatch::Finish() {
-  const size_t before = settled_.size();
-  SettleUpTo(run_.jobs.size());
-  return settled_.size() - before;
-}
+size_t OutputWatch::Finish() { return SettleBefore(run_.jobs.size()); }
 
 std::optional<size_t> OutputWatch::working() const {
   if (settled_.size() == run_.jobs.size()) return std::nullopt;

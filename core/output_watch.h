@@ -38,6 +38,9 @@ class OutputWatch {
   size_t Look();
   /// Settles every job left: the watch has ended. Returns their number.
   size_t Finish();
+  /// Settles every job before place `end` (all of them for an `end` past
+  /// the last): the encoder stopped at the job there. Returns their number.
+  size_t SettleBefore(size_t end);
 
   /// The outcomes of the settled jobs, in job order: the first
   /// settled().size() jobs of the Run.
@@ -52,7 +55,6 @@ class OutputWatch {
 
  private:
   bool Appeared(size_t place) const;
-  void SettleUpTo(size_t end);
 
   RunRecord run_;
   EncoderHost host_;

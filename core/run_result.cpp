@@ -56,6 +56,8 @@ std::string_view OutputStateName(OutputState state) {
       return "made";
     case OutputState::kIncomplete:
       return "incomplete";
+    case OutputState::kFailed:
+      return "failed";
     case OutputState::kMissing:
       break;
   }
@@ -65,7 +67,7 @@ std::string_view OutputStateName(OutputState state) {
 JobOutcome CheckOutput(const RunJob& job,
                        std::chrono::system_clock::time_point start,
                        EncoderHost host, const std::string& wine_prefix) {
-  JobOutcome outcome{job, OutputState::kMissing, std::nullopt};
+  JobOutcome outcome{job, OutputState::kMissing, std::nullopt, {}};
   const std::optional<std::string> file =
       OutputFile(job.output_name, host, wine_prefix);
   const std::optional<FileStatus> status =

@@ -78,9 +78,12 @@ enum class OutputState {
   /// An AVI file of the Run that its writer did not finish (killed, cut
   /// short, empty).
   kIncomplete,
+  /// The encoder stopped at this job: it showed an error box, crashed, or
+  /// was stopped; JobOutcome::reason says which.
+  kFailed,
 };
 
-/// "made", "missing" or "incomplete".
+/// "made", "missing", "incomplete" or "failed".
 std::string_view OutputStateName(OutputState state);
 
 /// The outcome of one job.
@@ -89,6 +92,9 @@ struct JobOutcome {
   OutputState state = OutputState::kMissing;
   /// The output file's size; nullopt when there is no such file.
   std::optional<uint64_t> size;
+  /// Why the job failed (kFailed): the encoder's message, or what became of
+  /// the encoder; empty for the other states.
+  std::string reason;
 
   bool made() const { return state == OutputState::kMade; }
 };

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QSpinBox>
 #include <QVariant>
 
 namespace zantor::ui {
@@ -14,19 +15,21 @@ constexpr char kOutputDirKey[] = "outputdir";
 constexpr char kPrefixKey[] = "prefix";
 constexpr char kSequenceKey[] = "sequence";
 constexpr char kStartKey[] = "start";
+constexpr char kEncodersKey[] = "encoders";
 
 }  // namespace
 
 RememberedValues::RememberedValues(QComboBox* templates, QLineEdit* output_dir,
                                    QLineEdit* prefix, QCheckBox* sequence,
-                                   QLineEdit* start, const QString& file,
-                                   QObject* parent)
+                                   QLineEdit* start, QSpinBox* encoders,
+                                   const QString& file, QObject* parent)
     : QObject(parent),
       templates_(templates),
       output_dir_(output_dir),
       prefix_(prefix),
       sequence_(sequence),
       start_(start),
+      encoders_(encoders),
       settings_(file.isEmpty()
                     ? std::make_unique<QSettings>(
                           QSettings::UserScope,
@@ -39,6 +42,7 @@ RememberedValues::RememberedValues(QComboBox* templates, QLineEdit* output_dir,
     connect(edit, &QLineEdit::textChanged, this, &RememberedValues::Keep);
   }
   connect(sequence_, &QCheckBox::toggled, this, &RememberedValues::Keep);
+  connect(encoders_, &QSpinBox::valueChanged, this, &RememberedValues::Keep);
 }
 
 void RememberedValues::Restore() {
@@ -57,6 +61,8 @@ void RememberedValues::Restore() {
   restore_text(kStartKey, start_);
   const QVariant sequence = settings_->value(QString::fromLatin1(kSequenceKey));
   if (sequence.isValid()) sequence_->setChecked(sequence.toBool());
+  const QVariant encoders = settings_->value(QString::fromLatin1(kEncodersKey));
+  if (encoders.isValid()) encoders_->setValue(encoders.toInt());
   restored_ = true;
 }
 
@@ -72,6 +78,7 @@ void RememberedValues::Keep() {
   settings_->setValue(QString::fromLatin1(kSequenceKey),
                       sequence_->isChecked());
   settings_->setValue(QString::fromLatin1(kStartKey), start_->text());
+  settings_->setValue(QString::fromLatin1(kEncodersKey), encoders_->value());
 }
 
 }  // namespace zantor::ui

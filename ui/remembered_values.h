@@ -1,10 +1,11 @@
 #pragma once
 // The values of the window that the user keeps from one start to the next:
-// the chosen template, the output folder, the prefix, "sequence" and the
-// start number. They are kept per user with Qt's settings in the user's
-// own place (the registry under the current user on Windows, the user's
-// configuration folder elsewhere), never in "zantor.ini", which may lie
-// where the user may not write and is shared by copies of the program.
+// the chosen template, the output folder, the prefix, "sequence", the
+// start number and how many encoders run at once. They are kept per user with
+// Qt's settings in the user's own place (the registry under the current user on
+// Windows, the user's configuration folder elsewhere), never in "zantor.ini",
+// which may lie where the user may not write and is shared by copies of the
+// program.
 //
 // What it does not: keep the input list, or anything of zantor.ini.
 
@@ -16,6 +17,7 @@
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
+class QSpinBox;
 
 namespace zantor::ui {
 
@@ -33,7 +35,8 @@ class RememberedValues : public QObject {
   /// user's own place.
   RememberedValues(QComboBox* templates, QLineEdit* output_dir,
                    QLineEdit* prefix, QCheckBox* sequence, QLineEdit* start,
-                   const QString& file, QObject* parent = nullptr);
+                   QSpinBox* encoders, const QString& file,
+                   QObject* parent = nullptr);
 
   /// Puts the kept values into the controls, once the template box is
   /// filled: a kept template that the box no longer lists leaves it
@@ -49,6 +52,7 @@ class RememberedValues : public QObject {
   QLineEdit* prefix_;
   QCheckBox* sequence_;
   QLineEdit* start_;
+  QSpinBox* encoders_;
   std::unique_ptr<QSettings> settings_;
   bool restored_ = false;
 };

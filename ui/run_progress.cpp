@@ -7,6 +7,7 @@
 #include <QStatusBar>
 #include <QStringList>
 #include <QStyle>
+#include <algorithm>
 #include <utility>
 
 #include "base/wine_paths.h"
@@ -39,34 +40,36 @@ RunProgress::RunProgress(InputList* list, QStatusBar* status_bar, QStyle* style,
   bar_->hide();
 }
 
-void RunProgress::Follow(RunRecord run, std::vector<std::string> list_names,
+void RunProgress::Follow(const RunSession* session,
+                         std::vector<std::string> list_names,
                          std::vector<size_t> places) {
   std::vector<size_t> job_of_item(list_names.size(), kNoJob);
   for (size_t k = 0; k < places.size(); ++k) {
     if (places[k] < job_of_item.size()) job_of_item[places[k]] = k;
   }
-  runs_.push_back(
-      Followed{OutputWatch(std::move(run), kBuildHost, WinePrefix()),
-               std::move(list_names), std::move(places), std::move(job_of_item),
-               0, std::nullopt});
-  ShowChanges(runs_.back().list_names);
+  runs_.push_back(Followed{session, std::move(list_names), std::move(places),
+                           std::move(job_of_item), session->working(),
+                           std::nullopt, false});
+  const Followed& run = runs_.back();
+  for (size_t job : run.working) DrawItem(run.places[job], run.list_names);
+  ShowCount();
 }
 
-void RunProgress::Look(const std::vector<std::string>& names) {
-  for (Followed& run : runs_) run.watch.Look();
-  ShowChanges(names);
+void RunProgress::Show(const std::vector<RunWatch::Look>& looks,
+                       const std::vector<std::string>& names) {
+  ShowChanges(looks, names);
 }
 
 std::pair<size_t, size_t> RunProgress::Finish(
+    const std::vector<RunWatch::Look>& looks,
     const std::vector<std::string>& names) {
+  ShowChanges(looks, names);
   size_t made = 0;
   size_t total = 0;
-  for (Followed& run : runs_) {
-    run.watch.Finish();
-    made += run.watch.made();
-    total += run.watch.total();
+  for (const Followed& run : runs_) {
+    made += run.session->made();
+    total += run.session->total();
   }
-  ShowChanges(names);
   runs_.clear();
   taskbar_->Hide();
   return {made, total};
@@ -75,53 +78,70 @@ std::pair<size_t, size_t> RunProgress::Finish(
 void RunProgress::Clear() {
   // Runs still at work go on counting; their marks come back only if the
   // list holds their inputs as they were again.
-  for (Followed& run : runs_) {
-    run.shown = 0;
-    run.shown_working.reset();
-  }
+  for (Followed& run : runs_) run.unshown = true;
   if (!runs_.empty()) return;
   count_->hide();
   bar_->hide();
   taskbar_->Hide();
 }
 
-void RunProgress::ShowChanges(const std::vector<std::string>& names) {
+void RunProgress::ShowChanges(const std::vector<RunWatch::Look>& looks,
+                              const std::vector<std::string>& names) {
   std::vector<size_t> changed;
   for (Followed& run : runs_) {
-    if (run.list_names != names) continue;
-    const std::optional<size_t> working = run.watch.working();
-    for (; run.shown < run.watch.settled().size(); ++run.shown) {
-      changed.push_back(run.places[run.shown]);
+    const auto look = std::find_if(
+        looks.begin(), looks.end(),
+        [&run](const auto& look) { return look.session == run.session; });
+    if (look != looks.end()) {
+      const RunReport& report = look->report;
+      for (size_t job : run.working) changed.push_back(run.places[job]);
+      run.working = report.working;
+      run.percent = report.percent;
+      for (size_t job : report.settled) changed.push_back(run.places[job]);
+      for (size_t job : run.working) changed.push_back(run.places[job]);
     }
-    if (working != run.shown_working) {
-      if (run.shown_working) changed.push_back(run.places[*run.shown_working]);
-      if (working) changed.push_back(run.places[*working]);
-      run.shown_working = working;
+    if (run.list_names != names) continue;
+    if (run.unshown) {
+      // The list holds the Run's inputs again: every mark comes back.
+      run.unshown = false;
+      changed.insert(changed.end(), run.places.begin(), run.places.end());
     }
   }
-  for (size_t item : changed) DrawItem(item, names);
+  std::sort(changed.begin(), changed.end());
+  changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+  for (size_t item : changed) {
+    if (item < names.size()) DrawItem(item, names);
+  }
   ShowCount();
 }
 
 void RunProgress::DrawItem(size_t item, const std::vector<std::string>& names) {
   // A tool-tip line for each of its outputs (a second Run on the same list
-  // gives an item two), and the warning sign when one settled unmade.
+  // gives an item two), and the worst sign among them.
   QStringList tips;
+  bool failed = false;
   bool all_made = true;
   bool working = false;
   for (const Followed& run : runs_) {
-    if (run.list_names != names) continue;
+    if (run.list_names != names || run.unshown) continue;
     const size_t job = run.job_of_item[item];
     if (job == kNoJob) continue;
-    const std::vector<JobOutcome>& settled = run.watch.settled();
-    if (job < settled.size()) {
-      tips << QString::fromLatin1(OutputStateName(settled[job].state).data()) +
-                  QStringLiteral(": ") +
-                  OutputText(settled[job].job.output_name);
-      if (!settled[job].made()) all_made = false;
-    } else if (run.watch.working() == job) {
+    if (const std::optional<JobOutcome>& outcome = run.session->outcome(job)) {
+      if (outcome->state == OutputState::kFailed) {
+        tips << QStringLiteral("failed: ") +
+                    QString::fromLocal8Bit(
+                        outcome->reason.data(),
+                        static_cast<qsizetype>(outcome->reason.size()));
+        failed = true;
+      } else {
+        tips << QString::fromLatin1(OutputStateName(outcome->state).data()) +
+                    QStringLiteral(": ") + OutputText(outcome->job.output_name);
+      }
+      if (!outcome->made()) all_made = false;
+    } else if (std::find(run.working.begin(), run.working.end(), job) !=
+               run.working.end()) {
       tips << QStringLiteral("working: ") +
-                  OutputText(run.watch.run().jobs[job].output_name);
+                  OutputText(run.session->record().jobs[job].output_name);
       working = true;
     }
   }
@@ -130,9 +150,14 @@ void RunProgress::DrawItem(size_t item, const std::vector<std::string>& names) {
     list_->Unmark(row);
     return;
   }
-  QStyle::StandardPixmap icon =
-      all_made ? QStyle::SP_DialogApplyButton : QStyle::SP_MessageBoxWarning;
-  if (working && all_made) icon = QStyle::SP_MediaPlay;
+  QStyle::StandardPixmap icon = QStyle::SP_DialogApplyButton;
+  if (failed) {
+    icon = QStyle::SP_MessageBoxCritical;
+  } else if (!all_made) {
+    icon = QStyle::SP_MessageBoxWarning;
+  } else if (working) {
+    icon = QStyle::SP_MediaPlay;
+  }
   list_->Mark(row, style_->standardIcon(icon), tips.join(QLatin1Char('\n')));
 }
 
@@ -140,15 +165,22 @@ void RunProgress::ShowCount() {
   size_t settled = 0;
   size_t total = 0;
   size_t made = 0;
+  std::optional<int> percent;
   for (const Followed& run : runs_) {
-    settled += run.watch.settled().size();
-    total += run.watch.total();
-    made += run.watch.made();
+    settled += run.session->settled();
+    total += run.session->total();
+    made += run.session->made();
+    if (!percent) percent = run.percent;
   }
   if (total == 0) return;
   taskbar_->Show(settled, total, made < settled);
-  count_->setText(QString::number(settled) + QLatin1Char('/') +
-                  QString::number(total));
+  QString count =
+      QString::number(settled) + QLatin1Char('/') + QString::number(total);
+  if (percent) {
+    count += QStringLiteral(" \u00b7 ") + QString::number(*percent) +
+             QLatin1Char('%');
+  }
+  count_->setText(count);
   bar_->setRange(0, static_cast<int>(total));
   bar_->setValue(static_cast<int>(settled));
   count_->show();

@@ -18,6 +18,7 @@
 #include <QMimeData>
 #include <QPalette>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QStringList>
 #include <QStyle>
@@ -31,6 +32,7 @@
 #include "base/text.h"
 #include "base/wine_paths.h"
 #include "core/command_rules.h"
+#include "core/encoder_settings.h"
 #include "core/input_expansion.h"
 #include "core/job_list.h"
 #include "core/locations.h"
@@ -122,11 +124,11 @@ TForm1::TForm1(const AppContext& context, Dialogs& dialogs, Launcher& launcher,
     : QMainWindow(parent),
       dialogs_(dialogs),
       sound_player_(sound_player),
-      batch_run_(launcher, window_titles) {
+      watch_(launcher, window_titles) {
   CreateControls();
   remembered_values_ =
       new RememberedValues(cmbTemplate, edtOutputdir, edtPrefix, cbSeq, edtCnt,
-                           context.user_settings_file, this);
+                           spnEncoders, context.user_settings_file, this);
   CreateMenu();
   // Its size is known from here on, so it can be centred before it shows.
   adjustSize();
@@ -140,6 +142,13 @@ TForm1::TForm1(const AppContext& context, Dialogs& dialogs, Launcher& launcher,
   Settings = LoadSettings(locations.app_dir);
   JobDir = locations.job_dir;
   AppDir = locations.app_dir;
+  // The settings' number until the user chooses one; a wrong one is named
+  // when a Run reads it.
+  try {
+    spnEncoders->setValue(
+        ReadEncoderSettings(Settings, kBuildHost, std::string()).encoders);
+  } catch (const ESettingError&) {
+  }
 
   ScanTemplates(JobDir,
                 [this](const std::string& entry) { AddCatalogueEntry(entry); });
@@ -197,6 +206,9 @@ void TForm1::CreateControls() {
                    123, 264, 57, 25);
   for (QPushButton* button : {btnSave, btnRun, btnClear})
     button->setAutoDefault(false);
+  spnEncoders = Place(new QSpinBox(client), "spnEncoders", 184, 266, 41, 21);
+  spnEncoders->setRange(kMinEncoders, kMaxEncoders);
+  spnEncoders->setToolTip(QStringLiteral("encoders at once"));
 
   // A plain child of the client area rather than the main window's status
   // bar: it lies inside the client area, and the menu's status tips cannot
@@ -210,6 +222,9 @@ void TForm1::CreateControls() {
   Timer1 = new QTimer(this);
   Timer1->setObjectName(QStringLiteral("Timer1"));
   Timer1->setInterval(kWatchIntervalMs);
+  PollTimer = new QTimer(this);
+  PollTimer->setObjectName(QStringLiteral("PollTimer"));
+  PollTimer->setInterval(kPollIntervalMs);
 
   // The window is as big as its menu bar and the client area, no more.
   layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -247,6 +262,7 @@ void TForm1::SetTabOrder() {
   QWidget::setTabOrder(edtPrefix, cbSeq);
   QWidget::setTabOrder(cbSeq, btnRun);
   QWidget::setTabOrder(btnRun, edtCnt);
+  QWidget::setTabOrder(edtCnt, spnEncoders);
   cmbTemplate->setFocus();
 }
 
@@ -262,6 +278,7 @@ void TForm1::ConnectHandlers() {
   // Every change of the tick, by mouse, keyboard or program.
   connect(cbSeq, &QCheckBox::toggled, this, bind(&TForm1::cbSeqClick));
   connect(Timer1, &QTimer::timeout, this, bind(&TForm1::Timer1Timer));
+  connect(PollTimer, &QTimer::timeout, this, bind(&TForm1::PollTimerTimer));
   connect(addjobtemplate1, &QAction::triggered, this,
           bind(&TForm1::addjobtemplate1Click));
   connect(exit1, &QAction::triggered, this, bind(&TForm1::exit1Click));
@@ -381,23 +398,27 @@ void TForm1::btnRunClick() {
   if (!CheckInput()) return;
   std::optional<JobListInputs> inputs = JobsToRun();
   if (!inputs) return;
-  const std::string command_line =
-      StartRun(*inputs, Locations{AppDir, JobDir}, Settings, kBuildHost,
-               *RegExp, batch_run_);
+  EncoderSettings encoder =
+      ReadEncoderSettings(Settings, kBuildHost, WinePrefix());
+  encoder.encoders = spnEncoders->value();
+  const std::vector<std::string> started =
+      StartRun(*inputs, Locations{AppDir, JobDir}, Settings, encoder, watch_);
   // A watch in progress keeps its schedule and covers this run too; a start
   // that failed raised above and starts no watch of its own.
   if (!Timer1->isActive()) Timer1->start();
+  if (encoder.encoders > 1 && !PollTimer->isActive()) PollTimer->start();
   // Each job's item: the jobs keep their numbers, counted from the start
   // number, when some are left out.
   const int64_t start = StrToInt(inputs->start_number);
-  for (RunRecord& record : batch_run_.TakeRuns()) {
-    std::vector<size_t> places;
-    for (const RunJob& job : record.jobs) {
-      places.push_back(static_cast<size_t>(job.number - start));
-    }
-    run_progress_->Follow(std::move(record), InputNames(), std::move(places));
+  const RunSession& session = *watch_.sessions().back();
+  std::vector<size_t> places;
+  for (const RunJob& job : session.record().jobs) {
+    places.push_back(static_cast<size_t>(job.number - start));
   }
-  SetStatusText(QString::fromLocal8Bit(ToBytes(command_line)));
+  run_progress_->Follow(&session, InputNames(), std::move(places));
+  if (!started.empty()) {
+    SetStatusText(QString::fromLocal8Bit(ToBytes(started.back())));
+  }
 }
 
 std::optional<JobListInputs> TForm1::JobsToRun() {
@@ -425,16 +446,48 @@ std::optional<JobListInputs> TForm1::JobsToRun() {
 }
 
 void TForm1::Timer1Timer() {
-  if (batch_run_.EncoderBusy()) {
-    SetStatusText(Latin1(kWaitText));
-    run_progress_->Look(InputNames());
+  const std::vector<RunWatch::Look> looks =
+      watch_.Tick(RunSession::Clock::now());
+  if (watch_.busy()) {
+    ShowLooks(looks);
+    run_progress_->Show(looks, InputNames());
     return;
   }
   Timer1->stop();
+  PollTimer->stop();
   SetStatusText(Latin1(kCompleteText));
   sound_player_.PlayAsync(CompletionSoundPath(AppDir, Settings));
-  const auto [made, total] = run_progress_->Finish(InputNames());
+  const auto [made, total] = run_progress_->Finish(looks, InputNames());
+  watch_.Forget();
   if (total > 0) AnnounceEnd(this, made, total);
+}
+
+void TForm1::PollTimerTimer() {
+  const std::vector<RunWatch::Look> looks =
+      watch_.Poll(RunSession::Clock::now());
+  bool changed = false;
+  for (const RunWatch::Look& look : looks) {
+    changed =
+        changed || !look.report.started.empty() || !look.report.settled.empty();
+  }
+  if (!changed) return;
+  for (const RunWatch::Look& look : looks) {
+    if (!look.report.started.empty()) {
+      SetStatusText(
+          QString::fromLocal8Bit(ToBytes(look.report.started.back())));
+    }
+  }
+  run_progress_->Show(looks, InputNames());
+}
+
+void TForm1::ShowLooks(const std::vector<RunWatch::Look>& looks) {
+  QString text = Latin1(kWaitText);
+  for (const RunWatch::Look& look : looks) {
+    if (!look.report.started.empty()) {
+      text = QString::fromLocal8Bit(ToBytes(look.report.started.back()));
+    }
+  }
+  SetStatusText(text);
 }
 
 void TForm1::exit1Click() { close(); }

@@ -24,9 +24,9 @@
 
 #include "base/bregexp.h"
 #include "base/string_list.h"
-#include "core/batch_run.h"
 #include "core/job_list.h"
 #include "core/run_result.h"
+#include "core/run_watch.h"
 #include "platform/os.h"
 #include "ui/dialogs.h"
 #include "ui/run_progress.h"
@@ -40,6 +40,7 @@ class QListWidget;
 class QMenu;
 class QMenuBar;
 class QPushButton;
+class QSpinBox;
 class QStatusBar;
 class QTimer;
 
@@ -110,6 +111,12 @@ class TForm1 : public QMainWindow {
   QAction* exit1 = nullptr;
   FileDialogMemory OpenDialog1;
   QLineEdit* edtCnt = nullptr;
+  /// How many encoders a Run starts at once.
+  QSpinBox* spnEncoders = nullptr;
+  /// Looks at the encoders' processes between two ticks of Timer1, while
+  /// several encoders run, so that a job waiting for one starts soon after
+  /// one has ended.
+  QTimer* PollTimer = nullptr;
 
   // The handlers. The window runs each of them through RunHandler, so a
   // failure reaches the error box; called directly they raise.
@@ -117,6 +124,7 @@ class TForm1 : public QMainWindow {
   void btnSaveClick();
   void btnRunClick();
   void Timer1Timer();
+  void PollTimerTimer();
   void exit1Click();
   void addjobtemplate1Click();
   void cbSeqClick();
@@ -169,6 +177,9 @@ class TForm1 : public QMainWindow {
   std::optional<JobListInputs> JobsToRun();
   /// The six inputs of a job list as the controls hold them now.
   JobListInputs CurrentInputs() const;
+  /// The status line after a look of the watch: the command line of the
+  /// last encoder started, else "wait.".
+  void ShowLooks(const std::vector<RunWatch::Look>& looks);
 
   Dialogs& dialogs_;
   SoundPlayer& sound_player_;
@@ -177,7 +188,7 @@ class TForm1 : public QMainWindow {
   InputList* input_list_ = nullptr;
   RememberedValues* remembered_values_ = nullptr;
   // One watch for every Run: a Run during a watch joins it.
-  BatchRun batch_run_;
+  RunWatch watch_;
   // The marks of the Runs' jobs on the input list, and their count.
   std::unique_ptr<RunProgress> run_progress_;
 

@@ -16,8 +16,10 @@
 #include "base/errors.h"
 #include "base/string_list.h"
 #include "core/encoder_command.h"
+#include "core/encoder_settings.h"
 #include "core/job_list.h"
 #include "core/locations.h"
+#include "core/run_watch.h"
 #include "tests/support/encoder_template.h"
 #include "tests/support/fake_os.h"
 #include "tests/support/run_program.h"
@@ -54,9 +56,12 @@ class RunEncoderTest : public testing::TempDirTest {
     launcher.ticks_until_end = 0;
   }
 
-  int Run() {
+  int Run(int encoders = 1) {
+    EncoderSettings encoder =
+        ReadEncoderSettings(settings, kBuildHost, dir / "wine");
+    encoder.encoders = encoders;
     return cli::RunEncoder(inputs, Locations{app_dir, job_dir}, settings,
-                           kBuildHost, dir / "wine", 250, services, io);
+                           encoder, 250, services, io);
   }
 
   // The output of job `number` as the job list names it.
@@ -183,6 +188,76 @@ TEST_F(RunEncoderTest, AStartThatFailsIsReportedAndNothingIsWatched) {
   EXPECT_THAT(waits, IsEmpty());
   EXPECT_THAT(sound.played, IsEmpty());
   EXPECT_TRUE(testing::Exists(app_dir + "temp.jobs"));
+}
+
+// A failed job's line carries the reason after the size, on one line.
+TEST(PrintOutcomeTest, AFailedJobsLineEndsWithItsReason) {
+  struct Case {
+    JobOutcome outcome;
+    const char* line;
+  };
+  const Case cases[] = {
+      {{{3, "a.mpg", "D:\\o\\3.avi"}, OutputState::kMade, 4096, {}},
+       "3\tmade\tD:\\o\\3.avi\t4096\n"},
+      {{{4, "b.mpg", "D:\\o\\4.avi"},
+        OutputState::kFailed,
+        std::nullopt,
+        "Cannot open file \"b.mpg\":\r\nno such file"},
+       "4\tfailed\tD:\\o\\4.avi\t-\tCannot open file \"b.mpg\":  no such "
+       "file\n"},
+      {{{5, "c.mpg", "D:\\o\\5.avi"}, OutputState::kFailed, 10, "stopped"},
+       "5\tfailed\tD:\\o\\5.avi\t10\tstopped\n"},
+  };
+  for (const Case& c : cases) {
+    std::ostringstream line;
+    cli::PrintOutcome(c.outcome, line);
+    EXPECT_EQ(line.str(), c.line);
+  }
+}
+
+// Several encoders: a job waiting for one starts as soon as one has ended,
+// between two ticks; the first Ctrl-C starts no further job, the second
+// ends the encoders at work.
+TEST_F(RunEncoderTest, SeveralEncodersAndTheTwoStepsOfCtrlC) {
+  inputs.input_paths = {"/cap/a.mpg", "/cap/b.mpg", "/cap/c.mpg", "/cap/d.mpg"};
+  launcher.ticks_until_end.reset();
+  int interrupts = 0;
+  services.interrupts = [&interrupts] { return interrupts; };
+  services.wait = [&](int ms) {
+    waits.push_back(ms);
+    // The first encoder ends after the first wait; the user presses Ctrl-C
+    // in the second tick and again in the third.
+    if (waits.size() == 1) {
+      testing::WriteBytes(OutputFile(1), Avi());
+      launcher.running[FakeLauncher::kFirstProcess] = false;
+    }
+    if (waits.size() == 20) interrupts = 1;
+    if (waits.size() == 40) interrupts = 2;
+  };
+  EXPECT_EQ(Run(2), cli::kExitOutputMissing);
+  // Looks at the processes every 20 ms, a full look every 250 ms.
+  EXPECT_EQ(waits.front(), zantor::kPollIntervalMs);
+  ASSERT_EQ(launcher.started.size(), 3u);
+  const std::vector<std::string> lines = testing::Lines(out.str());
+  ASSERT_GE(lines.size(), 5u) << out.str();
+  EXPECT_EQ(lines[0], launcher.started[0]);
+  EXPECT_EQ(lines[1], launcher.started[1]);
+  // Job 1's line and the third start come at once, before the first tick's
+  // "wait.".
+  EXPECT_EQ(lines[2], "1\tmade\t" + Output(1) + "\t" + AviSize());
+  EXPECT_EQ(lines[3], launcher.started[2]);
+  EXPECT_EQ(lines[4], "wait.");
+  EXPECT_THAT(launcher.ended, ElementsAre(FakeLauncher::kFirstProcess + 1,
+                                          FakeLauncher::kFirstProcess + 2));
+  EXPECT_THAT(out.str(),
+              HasSubstr("2\tfailed\t" + Output(2) + "\t-\tstopped\n"));
+  EXPECT_THAT(out.str(),
+              HasSubstr("3\tfailed\t" + Output(3) + "\t-\tstopped\n"));
+  EXPECT_THAT(out.str(), HasSubstr("4\tmissing\t" + Output(4) + "\t-\n"));
+  EXPECT_THAT(out.str(), HasSubstr("\n1 of 4 outputs made\n"));
+  EXPECT_EQ(err.str(),
+            "stopping: no further job starts; Ctrl-C again ends the encoders "
+            "at work\nstopping: the encoders at work are ended\n");
 }
 
 TEST_F(RunEncoderTest, AJobListThatFailsRaisesBeforeAnyStart) {

@@ -90,8 +90,14 @@ class StartRunTest : public testing::TempDirTest {
   }
 
   std::string Start(EncoderHost host = EncoderHost::kWindows) {
-    return StartRun(inputs, Locations{app_dir, job_dir}, settings, host, regexp,
-                    run);
+    const std::vector<std::string> started =
+        StartRun(inputs, Locations{app_dir, job_dir}, settings,
+                 ReadEncoderSettings(settings, host, ""), watch);
+    return started.empty() ? std::string() : started.front();
+  }
+  bool Busy() {
+    watch.Tick(RunWatch::Clock::now());
+    return watch.busy();
   }
 
   const std::string app_dir = dir / "app/";
@@ -99,10 +105,9 @@ class StartRunTest : public testing::TempDirTest {
   const std::string work_file = app_dir + "temp.jobs";
   JobListInputs inputs = CompleteInputs();
   TStringList settings;
-  TBRegExp regexp;
   FakeLauncher launcher;
   FakeWindowTitles titles;
-  BatchRun run{launcher, titles};
+  RunWatch watch{launcher, titles};
 };
 
 TEST_F(StartRunTest, WritesTheWorkFileAndStartsTheEncoderOfTheSettingOnIt) {
@@ -115,7 +120,7 @@ TEST_F(StartRunTest, WritesTheWorkFileAndStartsTheEncoderOfTheSettingOnIt) {
     EXPECT_EQ(command_line, EncoderCommandLine("C:\\vdm", work_file, host));
     EXPECT_THAT(launcher.started, ElementsAre(command_line));
   }
-  EXPECT_TRUE(run.EncoderBusy());
+  EXPECT_TRUE(Busy());
 }
 
 TEST_F(StartRunTest, WithoutAnEncoderFolderTheProgramIsNamedAlone) {
@@ -142,7 +147,7 @@ TEST_F(StartRunTest, AJobListThatFailsStartsNothing) {
     EXPECT_ANY_THROW(Start());
     EXPECT_FALSE(Exists(work_file));
     EXPECT_THAT(launcher.started, IsEmpty());
-    EXPECT_FALSE(run.EncoderBusy());
+    EXPECT_FALSE(Busy());
   }
 }
 
@@ -150,7 +155,7 @@ TEST_F(StartRunTest, AnEncoderThatCannotBeStartedRaisesAfterTheWorkFile) {
   launcher.start_failure = "not found";
   EXPECT_THROW(Start(), EStartError);
   EXPECT_EQ(ReadBytes(work_file), ReadBytes(Fixture("job_list/numbered.jobs")));
-  EXPECT_FALSE(run.EncoderBusy());
+  EXPECT_FALSE(Busy());
 }
 
 TEST_F(StartRunTest, FoldersBesideTheInputsAreMadeBeforeTheEncoderStarts) {
@@ -184,7 +189,7 @@ TEST_F(StartRunTest, AFolderThatCannotBeMadeIsNamedAndNothingStarts) {
     EXPECT_THAT(error.what(), HasSubstr("enc\""));
   }
   EXPECT_THAT(launcher.started, IsEmpty());
-  EXPECT_FALSE(run.EncoderBusy());
+  EXPECT_FALSE(Busy());
 }
 
 TEST_F(StartRunTest, ASecondRunRewritesTheWorkFileAndJoinsTheWatch) {
@@ -194,9 +199,9 @@ TEST_F(StartRunTest, ASecondRunRewritesTheWorkFileAndJoinsTheWatch) {
   EXPECT_EQ(ReadBytes(work_file), ReadBytes(Fixture("job_list/numbered.jobs")));
   EXPECT_EQ(launcher.started.size(), 2u);
   launcher.running[FakeLauncher::kFirstProcess] = false;
-  EXPECT_TRUE(run.EncoderBusy());
+  EXPECT_TRUE(Busy());
   launcher.running[FakeLauncher::kFirstProcess + 1] = false;
-  EXPECT_FALSE(run.EncoderBusy());
+  EXPECT_FALSE(Busy());
 }
 
 TEST(CompletionSoundPathTest, PutsTheSettingBehindTheProgramFolder) {

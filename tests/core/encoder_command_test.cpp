@@ -176,9 +176,11 @@ TEST(EncoderCommandLineTest, UnderWineLeadsBackToThePosixPaths) {
   }
 }
 
-// The encoder's successors read the work file only in quotes: with a
-// program other than VirtualDubMod it always gets them.
-TEST(EncoderCommandLineTest, ASuccessorGetsTheWorkFileInQuotes) {
+// The encoder's successors read the work file only in quotes, and skip
+// every switch after a /s whose script failed: /x comes first, and neither
+// /c nor /r, which would empty and run the user's own job queue.
+// VirtualDubMod, its name in any letter case, keeps its line.
+TEST(EncoderCommandLineTest, ASuccessorGetsExitFirstAndTheWorkFileInQuotes) {
   struct Case {
     EncoderHost host;
     const char* vdmdir;
@@ -189,23 +191,16 @@ TEST(EncoderCommandLineTest, ASuccessorGetsTheWorkFileInQuotes) {
   const Case cases[] = {
       {EncoderHost::kWindows, R"(C:\vd)", "VirtualDub64.exe",
        R"(C:\tools\temp.jobs)",
-       R"(C:\vd\VirtualDub64.exe /s"C:\tools\temp.jobs" /c /x /r)"},
+       R"(C:\vd\VirtualDub64.exe /x /s"C:\tools\temp.jobs")"},
       {EncoderHost::kWindows, R"(C:\Program Files\vd)", "VirtualDub.exe",
        R"(C:\my tools\temp.jobs)",
-       R"("C:\Program Files\vd\VirtualDub.exe" /s"C:\my tools\temp.jobs" /c /x /r)"},
+       R"("C:\Program Files\vd\VirtualDub.exe" /x /s"C:\my tools\temp.jobs")"},
       {EncoderHost::kWine, "/opt/vd", "VirtualDub64.exe",
        "/home/u/zantor/temp.jobs",
-       R"(/opt/vd\VirtualDub64.exe /s"Z:\home\u\zantor\temp.jobs" /c /x /r)"},
-      // VirtualDubMod itself, its name in any letter case, as ever.
-      {EncoderHost::kWindows, R"(C:\vdm)", "VirtualDubMod.exe",
-       R"(C:\tools\temp.jobs)",
-       R"(C:\vdm\VirtualDubMod.exe /sC:\tools\temp.jobs /c /x /r)"},
-      {EncoderHost::kWindows, R"(C:\vdm)", "virtualdubmod.EXE",
-       R"(C:\tools\temp.jobs)",
-       R"(C:\vdm\virtualdubmod.EXE /sC:\tools\temp.jobs /c /x /r)"},
+       R"(/opt/vd\VirtualDub64.exe /x /s"Z:\home\u\zantor\temp.jobs")"},
       // A final backslash in quotes is doubled, so the quote still closes.
       {EncoderHost::kWindows, R"(C:\vd)", "VirtualDub64.exe", R"(C:\t\)",
-       R"(C:\vd\VirtualDub64.exe /s"C:\t\\" /c /x /r)"},
+       R"(C:\vd\VirtualDub64.exe /x /s"C:\t\\")"},
   };
   for (const Case& c : cases) {
     const std::string line =
@@ -213,8 +208,48 @@ TEST(EncoderCommandLineTest, ASuccessorGetsTheWorkFileInQuotes) {
     EXPECT_EQ(line, c.command_line) << c.program << " | " << c.work_file;
     EXPECT_EQ(SplitCommandLine(line),
               (std::vector<std::string>{
-                  std::string(c.vdmdir) + "\\" + c.program,
-                  "/s" + EncoderPath(c.work_file, c.host), "/c", "/x", "/r"}))
+                  std::string(c.vdmdir) + "\\" + c.program, "/x",
+                  "/s" + EncoderPath(c.work_file, c.host)}))
+        << line;
+  }
+  for (const char* program : {"VirtualDubMod.exe", "virtualdubmod.EXE"}) {
+    EXPECT_EQ(EncoderCommandLine(R"(C:\vdm)", R"(C:\tools\temp.jobs)",
+                                 EncoderHost::kWindows, program),
+              std::string(R"(C:\vdm\)") + program +
+                  R"( /sC:\tools\temp.jobs /c /x /r)");
+  }
+}
+
+// A list that holds part of a Run: /x and /s, quoted as the encoder reads
+// it, and never /c or /r, which several encoders at once would all use on
+// the encoder's one queue file.
+TEST(PartCommandLineTest, ExitsAndRunsTheListAloneForEveryEncoder) {
+  struct Case {
+    EncoderHost host;
+    const char* program;
+    const char* job_file;
+    const char* command_line;
+  };
+  const Case cases[] = {
+      {EncoderHost::kWindows, "VirtualDubMod.exe",
+       R"(C:\z\temp-jobs\job-07.jobs)",
+       R"(C:\vd\VirtualDubMod.exe /x /sC:\z\temp-jobs\job-07.jobs)"},
+      {EncoderHost::kWindows, "VirtualDubMod.exe", R"(C:\my z\job-07.jobs)",
+       R"(C:\vd\VirtualDubMod.exe /x /s"C:\my z\job-07.jobs")"},
+      {EncoderHost::kWine, "VirtualDubMod.exe",
+       "/home/u/z/temp-jobs/job-7.jobs",
+       R"(C:\vd\VirtualDubMod.exe /x /sZ:\home\u\z\temp-jobs\job-7.jobs)"},
+      {EncoderHost::kWine, "VirtualDub64.exe", "/home/u/z/temp-jobs/job-7.jobs",
+       R"(C:\vd\VirtualDub64.exe /x /s"Z:\home\u\z\temp-jobs\job-7.jobs")"},
+  };
+  for (const Case& c : cases) {
+    const std::string line =
+        PartCommandLine(R"(C:\vd)", c.job_file, c.host, c.program);
+    EXPECT_EQ(line, c.command_line);
+    EXPECT_EQ(
+        SplitCommandLine(line),
+        (std::vector<std::string>{std::string(R"(C:\vd\)") + c.program, "/x",
+                                  "/s" + EncoderPath(c.job_file, c.host)}))
         << line;
   }
 }

@@ -3,9 +3,12 @@
 // the word the watch looks for; without them everything stays as for
 // VirtualDubMod. And the record each Run leaves for the result.
 
+#include "core/encoder_settings.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,10 +17,10 @@
 #include "base/code_page_conversion.h"
 #include "base/command_line.h"
 #include "base/string_list.h"
-#include "core/batch_run.h"
 #include "core/command_rules.h"
 #include "core/encoder_command.h"
 #include "core/run_result.h"
+#include "core/run_watch.h"
 #include "tests/support/encoder_template.h"
 #include "tests/support/fake_os.h"
 #include "tests/support/temp_dir.h"
@@ -61,6 +64,40 @@ TEST(EncoderSettingsTest,
   }
 }
 
+TEST(EncoderSettingsTest, ReadHowManyEncodersRunAtOnce) {
+  struct Case {
+    const char* settings;
+    int encoders;  // 0: refused
+  };
+  const Case cases[] = {
+      {"vdmdir=C:\\vdm", 1}, {"encoders=", 1},    {"encoders=1", 1},
+      {"encoders=4", 4},     {"ENCODERS=64", 64}, {"encoders=0", 0},
+      {"encoders=65", 0},    {"encoders=-2", 0},  {"encoders=two", 0},
+      {"encoders= 3", 0},    {"encoders=3.5", 0}, {"encoders=1000", 0},
+  };
+  for (const Case& c : cases) {
+    const TStringList settings = Settings(c.settings);
+    if (c.encoders == 0) {
+      try {
+        ReadEncoderSettings(settings, EncoderHost::kWindows, "");
+        ADD_FAILURE() << c.settings << ": not refused";
+      } catch (const ESettingError& error) {
+        // The message names the setting, its file and the value.
+        EXPECT_THAT(error.what(),
+                    ::testing::HasSubstr("encoders in zantor.ini"));
+        EXPECT_THAT(
+            error.what(),
+            ::testing::HasSubstr(std::string("\"") +
+                                 (std::strchr(c.settings, '=') + 1) + "\""));
+      }
+      continue;
+    }
+    EXPECT_EQ(ReadEncoderSettings(settings, EncoderHost::kWindows, "").encoders,
+              c.encoders)
+        << c.settings;
+  }
+}
+
 // A program folder with the encoder-format template, one input, and fakes
 // for the OS: an encoder process that has ended at once.
 class SuccessorRunTest : public testing::TempDirTest {
@@ -75,16 +112,25 @@ class SuccessorRunTest : public testing::TempDirTest {
   }
 
   std::string Start(const char* settings, EncoderHost host) {
-    return StartRun(inputs, LocationsFor(app_dir + "zantor"),
-                    Settings(settings), host, regexp, run);
+    const TStringList values = Settings(settings);
+    const std::vector<std::string> started =
+        StartRun(inputs, LocationsFor(app_dir + "zantor"), values,
+                 ReadEncoderSettings(values, host, ""), watch);
+    return started.empty() ? std::string() : started.front();
+  }
+  bool Busy() {
+    watch.Tick(RunWatch::Clock::now());
+    return watch.busy();
+  }
+  const RunRecord& Record(size_t run) const {
+    return watch.sessions()[run]->record();
   }
 
   const std::string app_dir = dir / "app/";
   JobListInputs inputs;
-  TBRegExp regexp;
   FakeLauncher launcher;
   FakeWindowTitles desktop;
-  BatchRun run{launcher, desktop};
+  RunWatch watch{launcher, desktop};
 };
 
 TEST_F(SuccessorRunTest, WithoutTheSettingsTheCommandLineIsAsEver) {
@@ -94,17 +140,19 @@ TEST_F(SuccessorRunTest, WithoutTheSettingsTheCommandLineIsAsEver) {
   }
 }
 
-TEST_F(SuccessorRunTest, StartsTheSuccessorWithTheWorkFileQuoted) {
+// /x first, so that the successor ends after a failed job too; neither /c
+// nor /r, which would empty and run the user's own job queue.
+TEST_F(SuccessorRunTest, StartsTheSuccessorWithExitFirstAndTheWorkFileQuoted) {
   const std::string line = Start(
       "vdmdir=C:\\vdm\r\nencoder=VirtualDub64.exe\r\ntitleword=VirtualDub",
       EncoderHost::kWindows);
   // No blank anywhere, and still in quotes.
-  EXPECT_EQ(line, "C:\\vdm\\VirtualDub64.exe /s\"" + app_dir +
-                      "temp.jobs\" /c /x /r");
+  EXPECT_EQ(line,
+            "C:\\vdm\\VirtualDub64.exe /x /s\"" + app_dir + "temp.jobs\"");
   EXPECT_THAT(launcher.started, ElementsAre(line));
   EXPECT_THAT(SplitCommandLine(line),
-              ElementsAre("C:\\vdm\\VirtualDub64.exe",
-                          "/s" + app_dir + "temp.jobs", "/c", "/x", "/r"));
+              ElementsAre("C:\\vdm\\VirtualDub64.exe", "/x",
+                          "/s" + app_dir + "temp.jobs"));
 }
 
 TEST_F(SuccessorRunTest, TheWatchFollowsTheTitleWordOfTheSettings) {
@@ -112,15 +160,15 @@ TEST_F(SuccessorRunTest, TheWatchFollowsTheTitleWordOfTheSettings) {
         EncoderHost::kWindows);
   // The process has ended; a window of the successor is still open.
   desktop.titles = {"VirtualDub64 - Job 1"};
-  EXPECT_TRUE(run.EncoderBusy());
+  EXPECT_TRUE(Busy());
   desktop.titles = {"Editor"};
-  EXPECT_FALSE(run.EncoderBusy());
+  EXPECT_FALSE(Busy());
 }
 
 TEST_F(SuccessorRunTest, TheDefaultWordDoesNotSeeASuccessorsWindow) {
   Start("vdmdir=C:\\vdm", EncoderHost::kWindows);
   desktop.titles = {"VirtualDub64 - Job 1"};
-  EXPECT_FALSE(run.EncoderBusy());
+  EXPECT_FALSE(Busy());
 }
 
 TEST_F(SuccessorRunTest, EachRunLeavesTheRecordOfItsJobs) {
@@ -130,23 +178,21 @@ TEST_F(SuccessorRunTest, EachRunLeavesTheRecordOfItsJobs) {
   inputs.input_paths = {"C:\\cap\\c.mpg"};
   Start("vdmdir=C:\\vdm", EncoderHost::kWindows);
 
-  const std::vector<RunRecord> runs = run.TakeRuns();
-  ASSERT_EQ(runs.size(), 2u);
-  ASSERT_EQ(runs[0].jobs.size(), 2u);
-  EXPECT_EQ(runs[0].jobs[0].number, 5);
-  EXPECT_EQ(runs[0].jobs[0].input, "C:\\cap\\a.mpg");
-  EXPECT_EQ(runs[0].jobs[0].output_name, "C:\\out\\5.avi");
-  EXPECT_EQ(runs[0].jobs[1].output_name, "C:\\out\\6.avi");
-  ASSERT_EQ(runs[1].jobs.size(), 1u);
-  EXPECT_EQ(runs[1].jobs[0].input, "C:\\cap\\c.mpg");
-  EXPECT_LE(runs[0].start, runs[1].start);
-  EXPECT_TRUE(run.TakeRuns().empty()) << "the records are handed out once";
+  ASSERT_EQ(watch.sessions().size(), 2u);
+  ASSERT_EQ(Record(0).jobs.size(), 2u);
+  EXPECT_EQ(Record(0).jobs[0].number, 5);
+  EXPECT_EQ(Record(0).jobs[0].input, "C:\\cap\\a.mpg");
+  EXPECT_EQ(Record(0).jobs[0].output_name, "C:\\out\\5.avi");
+  EXPECT_EQ(Record(0).jobs[1].output_name, "C:\\out\\6.avi");
+  ASSERT_EQ(Record(1).jobs.size(), 1u);
+  EXPECT_EQ(Record(1).jobs[0].input, "C:\\cap\\c.mpg");
+  EXPECT_LE(Record(0).start, Record(1).start);
 }
 
 TEST_F(SuccessorRunTest, ARunThatCannotStartLeavesNoRecord) {
   launcher.start_failure = "not found";
   EXPECT_THROW(Start("vdmdir=C:\\vdm", EncoderHost::kWindows), EStartError);
-  EXPECT_TRUE(run.TakeRuns().empty());
+  EXPECT_TRUE(watch.sessions().empty());
 }
 
 // Under Wine the job list holds the values in the encoder's code page; the
@@ -159,11 +205,10 @@ TEST_F(SuccessorRunTest, TheRecordKeepsTheNamesBeforeTheirConversion) {
   Start("vdmdir=/opt/vdm\r\ncodepage=932", EncoderHost::kWine);
   EXPECT_THAT(ReadBytes(app_dir + "temp.jobs"),
               ::testing::HasSubstr("// $output \"/tmp/\x95\x5c\\1.avi\""));
-  const std::vector<RunRecord> runs = run.TakeRuns();
-  ASSERT_EQ(runs.size(), 1u);
-  ASSERT_EQ(runs[0].jobs.size(), 1u);
-  EXPECT_EQ(runs[0].jobs[0].input, folder + "/a.mpg");
-  EXPECT_EQ(runs[0].jobs[0].output_name, folder + "\\1.avi");
+  ASSERT_EQ(watch.sessions().size(), 1u);
+  ASSERT_EQ(Record(0).jobs.size(), 1u);
+  EXPECT_EQ(Record(0).jobs[0].input, folder + "/a.mpg");
+  EXPECT_EQ(Record(0).jobs[0].output_name, folder + "\\1.avi");
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/batch_run.h"
+#include "core/run_watch.h"
 #include "tests/e2e/e2e_fixture.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/window_driver.h"

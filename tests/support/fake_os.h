@@ -28,6 +28,11 @@ class FakeLauncher : public Launcher {
                   StartShow show = StartShow::kNormal) override;
   /// Records the question; true while `running` says so.
   bool IsRunning(ProcessId process) override;
+  /// What `ends` holds for the process once it runs no more; a plain end
+  /// (status 0) where it holds nothing.
+  std::optional<ProcessEnd> EndOf(ProcessId process) override;
+  /// Records the process and ends it, with the status a killed process has.
+  void End(ProcessId process) override;
   /// Ends every process started so far.
   void EndAll();
 
@@ -38,8 +43,13 @@ class FakeLauncher : public Launcher {
   /// the test ends it.
   std::optional<int> ticks_until_end;
 
-  /// The command lines started, in order.
+  /// The command lines started, in order, and how each was to show.
   std::vector<std::string> started;
+  std::vector<StartShow> shows;
+  /// How a process ended, where a test says.
+  std::map<ProcessId, ProcessEnd> ends;
+  /// The processes End was asked to end, in order.
+  std::vector<ProcessId> ended;
   /// Every process started, and whether it still runs; a test ends one by
   /// setting it false.
   std::map<ProcessId, bool> running;
@@ -51,12 +61,25 @@ class FakeLauncher : public Launcher {
   std::map<ProcessId, int> ticks_left_;
 };
 
-/// A desktop whose top-level windows have the titles `titles`.
+/// A desktop whose top-level windows are `windows` and windows with the
+/// titles `titles` (of no known process).
 class FakeWindowTitles : public WindowTitles {
  public:
-  std::vector<std::string> TopLevelTitles() override { return titles; }
+  std::vector<std::string> TopLevelTitles() override;
+  std::vector<DesktopWindow> TopLevelWindows() override;
+  /// `texts`' entry for the window, "" where it has none.
+  std::string DialogText(uint64_t window) override;
+  /// Records the window and takes it off the desktop.
+  void CloseDialog(uint64_t window) override;
+  /// Records the window.
+  void Minimize(uint64_t window) override { minimized.push_back(window); }
 
   std::vector<std::string> titles;
+  std::vector<DesktopWindow> windows;
+  std::map<uint64_t, std::string> texts;
+  /// The windows CloseDialog and Minimize were asked for, in order.
+  std::vector<uint64_t> closed;
+  std::vector<uint64_t> minimized;
 };
 
 /// Plays nothing; records the files it was asked to play.

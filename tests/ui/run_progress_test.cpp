@@ -1,6 +1,7 @@
 // A Run's progress as jobs settle: the marks on the input list, the count
 // and the taskbar button's progress, its error state once an output is
-// missing or incomplete, and no progress once the watch has ended.
+// missing or incomplete or a job failed, and no progress once the watch has
+// ended. The Run is a real session over fakes for the OS.
 
 #include "ui/run_progress.h"
 
@@ -11,9 +12,13 @@
 #include <QStatusBar>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "core/encoder_text.h"
+#include "core/run_session.h"
+#include "tests/support/fake_os.h"
 #include "tests/support/temp_dir.h"
 #include "tools/avi_writer.h"
 #include "ui/input_list.h"
@@ -57,28 +62,50 @@ class RunProgressTest : public zantor::testing::TempDirTest {
                      &RunProgress::Clear);
   }
 
-  // Follows a Run of one job for each of `names`, whose outputs are
-  // dir/ep<k>.avi.
-  void FollowRun(const std::vector<std::string>& names) {
+  // Starts and follows a Run of one job for each of `names`, whose outputs
+  // are Output(k), with `encoders` at once.
+  void FollowRun(const std::vector<std::string>& names, int encoders = 1) {
     inputs_.Add(names, InputTypes());
-    RunRecord run;
-    run.start = std::chrono::system_clock::now() - std::chrono::seconds(1);
+    WriteBytes(dir / "t.job", "in=%openfile1%\r\n");
+    JobListInputs inputs;
+    inputs.template_name = "t.job";
+    inputs.output_dir = dir / "o";
+    inputs.prefix = "ep";
+    const std::vector<std::string> list = inputs_.Names();
+    inputs.input_paths = PackedStrings(list.begin(), list.end());
+    EncoderSettings settings;
+    settings.host = EncoderHost::kWindows;
+    settings.title_word = "VirtualDubMod";
+    settings.encoders = encoders;
+    session_.emplace(launcher_, desktop_, settings, WorkFilesIn(dir / ""));
+    session_->Start(inputs, dir.path(), EncoderText::AsGiven(),
+                    std::chrono::system_clock::now() - std::chrono::seconds(1));
     std::vector<size_t> places;
-    for (size_t k = 0; k < names.size(); ++k) {
-      run.jobs.push_back(
-          RunJob{static_cast<int64_t>(k + 1), names[k], Output(k + 1)});
-      places.push_back(k);
-    }
-    progress_.Follow(std::move(run), inputs_.Names(), std::move(places));
+    for (size_t k = 0; k < names.size(); ++k) places.push_back(k);
+    progress_.Follow(&*session_, inputs_.Names(), std::move(places));
+  }
+  std::vector<RunWatch::Look> Looks() {
+    return {RunWatch::Look{
+        &*session_,
+        session_->Tick(desktop_.TopLevelWindows(), RunSession::Clock::now())}};
+  }
+  void Look() { progress_.Show(Looks(), inputs_.Names()); }
+  // The encoders end; the watch with them.
+  std::pair<size_t, size_t> Finish() {
+    launcher_.EndAll();
+    return progress_.Finish(Looks(), inputs_.Names());
   }
   std::string Output(size_t job) const {
-    return dir / ("ep" + std::to_string(job) + ".avi");
+    return dir / ("o\\ep" + std::to_string(job) + ".avi");
   }
   std::string ToolTip(int row) const {
     return list_.item(row)->toolTip().toStdString();
   }
   QString Count() const { return progress_.count_label()->text(); }
 
+  zantor::testing::FakeLauncher launcher_;
+  zantor::testing::FakeWindowTitles desktop_;
+  std::optional<RunSession> session_;
   QListWidget list_;
   QLabel counter_;
   QStatusBar status_bar_;
@@ -94,9 +121,9 @@ TEST_F(RunProgressTest, ShowsEachJobAsItSettlesOnTheListTheCountAndTheTaskbar) {
 
   // Job 2's output appears, unfinished as long as the encoder writes it:
   // job 1 is over, job 2 is being written.
-  WriteBytes(dir / "ep1.avi", tools::StandInAvi("a"));
-  WriteBytes(dir / "ep2.avi", tools::StandInAvi("b", false));
-  progress_.Look(inputs_.Names());
+  WriteBytes(Output(1), tools::StandInAvi("a"));
+  WriteBytes(Output(2), tools::StandInAvi("b", false));
+  Look();
   EXPECT_EQ(Count(), "1/3");
   EXPECT_EQ(calls_.back(), (TaskbarCall{1, 3, false, false}));
   EXPECT_EQ(ToolTip(0), "/cap/a.mpg\nmade: " + Output(1));
@@ -105,15 +132,14 @@ TEST_F(RunProgressTest, ShowsEachJobAsItSettlesOnTheListTheCountAndTheTaskbar) {
 
   // Job 3 began with job 2's output left as a killed encoder leaves it:
   // the taskbar turns to its error state.
-  WriteBytes(dir / "ep3.avi", tools::StandInAvi("c", false));
-  progress_.Look(inputs_.Names());
+  WriteBytes(Output(3), tools::StandInAvi("c", false));
+  Look();
   EXPECT_EQ(Count(), "2/3");
   EXPECT_EQ(calls_.back(), (TaskbarCall{2, 3, true, false}));
   EXPECT_EQ(ToolTip(1), "/cap/b.mpg\nincomplete: " + Output(2));
 
-  WriteBytes(dir / "ep3.avi", tools::StandInAvi("c"));
-  EXPECT_EQ(progress_.Finish(inputs_.Names()),
-            std::make_pair(size_t{2}, size_t{3}));
+  WriteBytes(Output(3), tools::StandInAvi("c"));
+  EXPECT_EQ(Finish(), std::make_pair(size_t{2}, size_t{3}));
   EXPECT_EQ(Count(), "3/3");
   EXPECT_EQ(ToolTip(2), "/cap/c.mpg\nmade: " + Output(3));
   EXPECT_TRUE(calls_.back().hidden);
@@ -121,25 +147,46 @@ TEST_F(RunProgressTest, ShowsEachJobAsItSettlesOnTheListTheCountAndTheTaskbar) {
 
 TEST_F(RunProgressTest, MarksComeBackWhenTheListHoldsTheRunsInputsAgain) {
   FollowRun({"/cap/a.mpg", "/cap/b.mpg"});
-  WriteBytes(dir / "ep1.avi", tools::StandInAvi("a"));
-  WriteBytes(dir / "ep2.avi", tools::StandInAvi("b", false));
-  progress_.Look(inputs_.Names());
+  WriteBytes(Output(1), tools::StandInAvi("a"));
+  WriteBytes(Output(2), tools::StandInAvi("b", false));
+  Look();
   ASSERT_EQ(ToolTip(0), "/cap/a.mpg\nmade: " + Output(1));
 
   // The list changes while the encoder works: the marks go, the count and
   // the taskbar stay.
   list_.item(1)->setSelected(true);
   inputs_.RemoveSelected();
-  progress_.Look(inputs_.Names());
+  Look();
   EXPECT_EQ(ToolTip(0), "/cap/a.mpg");
   EXPECT_EQ(Count(), "1/2");
   EXPECT_FALSE(calls_.back().hidden);
 
   // Back as the Run had it: its marks come back at the next look.
   inputs_.Add({"/cap/b.mpg"}, InputTypes());
-  progress_.Look(inputs_.Names());
+  Look();
   EXPECT_EQ(ToolTip(0), "/cap/a.mpg\nmade: " + Output(1));
   EXPECT_EQ(ToolTip(1), "/cap/b.mpg\nworking: " + Output(2));
+}
+
+// A job that failed is marked with the error sign and its reason; several
+// encoders mark every job at work, and the count shows how far the first
+// one is where its encoder's title tells.
+TEST_F(RunProgressTest, FailedJobsAndSeveralAtWork) {
+  FollowRun({"/cap/a.mpg", "/cap/b.mpg", "/cap/c.mpg"}, 2);
+  constexpr auto kFirst = zantor::testing::FakeLauncher::kFirstProcess;
+  EXPECT_EQ(ToolTip(0), "/cap/a.mpg\nworking: " + Output(1));
+  EXPECT_EQ(ToolTip(1), "/cap/b.mpg\nworking: " + Output(2));
+  desktop_.windows = {{1, kFirst, "42% [a.mpg] - VirtualDubMod", false},
+                      {2, kFirst + 1, "VirtualDubMod Error", true}};
+  desktop_.texts[2] = "Cannot open \"b.mpg\".";
+  Look();
+  EXPECT_EQ(Count(), "0/3 \u00b7 42%");
+  launcher_.running[kFirst + 1] = false;
+  Look();
+  EXPECT_EQ(ToolTip(1), "/cap/b.mpg\nfailed: Cannot open \"b.mpg\".");
+  EXPECT_EQ(Count(), "1/3 \u00b7 42%");
+  EXPECT_EQ(calls_.back(), (TaskbarCall{1, 3, true, false}));
+  EXPECT_EQ(ToolTip(2), "/cap/c.mpg\nworking: " + Output(3));
 }
 
 }  // namespace

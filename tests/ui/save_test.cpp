@@ -150,7 +150,7 @@ TEST_F(SaveTest, SaveAndRunWriteASuccessorsFileCallsInUtf8) {
   Click(form.btnRun);
   EXPECT_EQ(ReadBytes(dir / "temp.jobs"), expected);
   ASSERT_EQ(launcher.started.size(), 1u);
-  EXPECT_EQ(launcher.started[0].rfind("C:\\vd\\VirtualDub64.exe /s", 0), 0u)
+  EXPECT_EQ(launcher.started[0].rfind("C:\\vd\\VirtualDub64.exe /x /s", 0), 0u)
       << launcher.started[0];
   EXPECT_TRUE(dialogs.Shown().empty());
 }

@@ -175,7 +175,7 @@ TEST_F(StartupTest, TheTemplateBoxHasTheFocusAndTabFollowsTheWindowsOrder) {
   EXPECT_EQ(QApplication::focusWidget(), form.cmbTemplate);
 
   std::vector<QString> visited;
-  for (int i = 0; i < 10; ++i) {
+  for (int i = 0; i < 11; ++i) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     visited.push_back(QApplication::focusWidget()->objectName());
   }
@@ -184,7 +184,8 @@ TEST_F(StartupTest, TheTemplateBoxHasTheFocusAndTabFollowsTheWindowsOrder) {
       QStringLiteral("btnClear"),    QStringLiteral("edtOutputdir"),
       QStringLiteral("edtPrefix"),   QStringLiteral("cbSeq"),
       QStringLiteral("btnRun"),      QStringLiteral("edtCnt"),
-      QStringLiteral("cmbTemplate"), QStringLiteral("lstFiles")};
+      QStringLiteral("spnEncoders"), QStringLiteral("cmbTemplate"),
+      QStringLiteral("lstFiles")};
   EXPECT_EQ(visited, expected);
 }
 

@@ -1,16 +1,19 @@
-// The batch run's completion watch, with fakes for the OS: what a tick
-// decides from the desktop's titles and the encoders' processes.
+// The watch over the Runs, with fakes for the OS: what a tick decides from
+// the desktop's titles and the encoders' processes, and how Runs join it.
 
-#include "core/batch_run.h"
+#include "core/run_watch.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "core/encoder_text.h"
 #include "tests/support/fake_os.h"
+#include "tests/support/temp_dir.h"
 
 namespace zantor {
 namespace {
@@ -49,14 +52,41 @@ TEST(AnyEncoderWindowTest, LooksForTheWordCaseSensitivelyInTheFirst255Bytes) {
   }
 }
 
-class BatchRunTest : public ::testing::Test {
+// A template and two inputs; each Run is started with the encoder of
+// `encoder` on them.
+class RunWatchTest : public testing::TempDirTest {
  protected:
+  void SetUp() override {
+    std::filesystem::create_directories(dir / "app");
+    testing::WriteBytes(dir / "t.job", "in=%openfile1% #%cnt%\r\n");
+    inputs.template_name = "t.job";
+    inputs.output_dir = dir / "out";
+    inputs.input_paths = {"/cap/a.mpg", "/cap/b.mpg"};
+    encoder.vdmdir = "C:\\vdm";
+    encoder.title_word = "VirtualDubMod";
+    encoder.host = EncoderHost::kWindows;
+  }
+
+  std::vector<std::string> Start() {
+    std::vector<std::string> started;
+    watch.Start(encoder, WorkFilesIn(dir / "app/"), inputs, dir.path(),
+                EncoderText::AsGiven(), std::chrono::system_clock::now(),
+                started);
+    return started;
+  }
+  bool Busy() {
+    watch.Tick(RunWatch::Clock::now());
+    return watch.busy();
+  }
+
+  JobListInputs inputs;
+  EncoderSettings encoder;
   FakeLauncher launcher;
   FakeWindowTitles desktop;
-  BatchRun run{launcher, desktop};
+  RunWatch watch{launcher, desktop};
 };
 
-TEST(BatchRunTickTest, DecidesFromTheTitlesAndTheStartedProcess) {
+TEST_F(RunWatchTest, DecidesFromTheTitlesAndTheStartedProcess) {
   struct Case {
     const char* what;
     std::vector<std::string> titles;
@@ -80,69 +110,75 @@ TEST(BatchRunTickTest, DecidesFromTheTitlesAndTheStartedProcess) {
   for (const Case& c : cases) {
     FakeLauncher launcher;
     FakeWindowTitles desktop;
-    BatchRun run(launcher, desktop);
-    run.Start("encoder");
+    RunWatch watch(launcher, desktop);
+    std::vector<std::string> started;
+    watch.Start(encoder, WorkFilesIn(dir / "app/"), inputs, dir.path(),
+                EncoderText::AsGiven(), std::chrono::system_clock::now(),
+                started);
     launcher.running[kFirst] = c.encoder_process_running;
     desktop.titles = c.titles;
-    EXPECT_EQ(run.EncoderBusy(), c.busy) << c.what;
+    watch.Tick(RunWatch::Clock::now());
+    EXPECT_EQ(watch.busy(), c.busy) << c.what;
   }
 }
 
-TEST_F(BatchRunTest, WithNothingStartedOnlyTheTitlesCount) {
-  EXPECT_FALSE(run.EncoderBusy());
+TEST_F(RunWatchTest, WithNothingStartedOnlyTheTitlesCount) {
+  EXPECT_FALSE(Busy());
   desktop.titles = {"VirtualDubMod"};
-  EXPECT_TRUE(run.EncoderBusy());
+  EXPECT_TRUE(Busy());
   EXPECT_THAT(launcher.asked, IsEmpty());
 }
 
-TEST_F(BatchRunTest, AStartThatFailsRaisesAndIsNotWatched) {
+TEST_F(RunWatchTest, AStartThatFailsRaisesAndIsNotWatched) {
   launcher.start_failure = "not found";
   try {
-    run.Start(R"(C:\nowhere\VirtualDubMod.exe /sC:\t\temp.jobs /c /x /r)");
+    Start();
     FAIL() << "no error";
   } catch (const EStartError& error) {
-    EXPECT_THAT(error.what(),
-                HasSubstr(R"(C:\nowhere\VirtualDubMod.exe /sC:\t\temp.jobs)"));
+    EXPECT_THAT(error.what(), HasSubstr("C:\\vdm\\VirtualDubMod.exe /s"));
     EXPECT_THAT(error.what(), HasSubstr("not found"));
   }
-  EXPECT_FALSE(run.EncoderBusy());
+  EXPECT_THAT(watch.sessions(), IsEmpty());
+  EXPECT_FALSE(Busy());
 }
 
-TEST_F(BatchRunTest, AFailedStartDuringAWatchLeavesTheWatchAsItWas) {
-  run.Start("first");
+TEST_F(RunWatchTest, AFailedStartDuringAWatchLeavesTheWatchAsItWas) {
+  Start();
   launcher.start_failure = "not found";
-  EXPECT_THROW(run.Start("second"), EStartError);
-  EXPECT_TRUE(run.EncoderBusy());
+  EXPECT_THROW(Start(), EStartError);
+  EXPECT_EQ(watch.sessions().size(), 1u);
+  EXPECT_TRUE(Busy());
   launcher.running[kFirst] = false;
-  EXPECT_FALSE(run.EncoderBusy());
+  EXPECT_FALSE(Busy());
 }
 
-TEST_F(BatchRunTest, ASecondRunJoinsTheWatchUntilBothHaveEnded) {
-  run.Start("first");
-  EXPECT_TRUE(run.EncoderBusy());
-  run.Start("second");
-  EXPECT_THAT(launcher.started, ElementsAre("first", "second"));
+TEST_F(RunWatchTest, ASecondRunJoinsTheWatchUntilBothHaveEnded) {
+  Start();
+  EXPECT_TRUE(Busy());
+  Start();
+  EXPECT_EQ(launcher.started.size(), 2u);
+  EXPECT_EQ(watch.sessions().size(), 2u);
   launcher.running[kFirst] = false;
-  EXPECT_TRUE(run.EncoderBusy());
+  EXPECT_TRUE(Busy());
   launcher.running[kSecond] = false;
   desktop.titles = {
       "VirtualDubMod - Job 3"};  // the second one's window lingers
-  EXPECT_TRUE(run.EncoderBusy());
+  EXPECT_TRUE(Busy());
   desktop.titles.clear();
-  EXPECT_FALSE(run.EncoderBusy());
+  EXPECT_FALSE(Busy());
 }
 
-TEST_F(BatchRunTest, EveryTickAsksAfterEveryLiveProcessAndForgetsEndedOnes) {
-  run.Start("first");
-  run.Start("second");
+TEST_F(RunWatchTest, EveryTickAsksAfterEveryLiveProcessAndForgetsEndedOnes) {
+  Start();
+  Start();
   desktop.titles = {"VirtualDubMod"};
   launcher.running[kFirst] = false;
-  EXPECT_TRUE(run.EncoderBusy());
+  EXPECT_TRUE(Busy());
   // Asked although the title already says busy: asking collects an ended
   // process, so none stays a zombie.
   EXPECT_THAT(launcher.asked, ElementsAre(kFirst, kSecond));
   launcher.asked.clear();
-  EXPECT_TRUE(run.EncoderBusy());
+  EXPECT_TRUE(Busy());
   EXPECT_THAT(launcher.asked, ElementsAre(kSecond));
 }
 
@@ -166,37 +202,36 @@ TEST(AnyEncoderWindowTest, LooksForTheWordItIsGiven) {
   }
 }
 
-TEST_F(BatchRunTest, TheWatchLooksForTheWordOfTheStart) {
-  run.Start("successor", {}, "VirtualDub");
+TEST_F(RunWatchTest, TheWatchLooksForTheWordOfTheLastStart) {
+  encoder.program = "VirtualDub64.exe";
+  encoder.title_word = "VirtualDub";
+  Start();
   launcher.running[kFirst] = false;
   desktop.titles = {"VirtualDub64 - Job 2"};
-  EXPECT_TRUE(run.EncoderBusy());
+  EXPECT_TRUE(Busy());
   desktop.titles.clear();
-  EXPECT_FALSE(run.EncoderBusy());
+  EXPECT_FALSE(Busy());
 }
 
-// The result of a watch covers every Run it took in, each with its own
-// jobs; a start that failed added none.
-TEST_F(BatchRunTest, HandsOutTheRecordOfEveryRunOnce) {
-  const auto start = std::chrono::system_clock::now();
-  run.Start("first", RunRecord{start, {RunJob{1, "a.mpg", "o\\1.avi"}}});
+// Each Run keeps its own jobs; a start that failed added none.
+TEST_F(RunWatchTest, EveryRunKeepsTheRecordOfItsJobs) {
+  Start();
   launcher.start_failure = "not found";
-  EXPECT_THROW(
-      run.Start("failed", RunRecord{start, {RunJob{1, "x.mpg", "o\\x.avi"}}}),
-      EStartError);
+  EXPECT_THROW(Start(), EStartError);
   launcher.start_failure.reset();
-  run.Start("second", RunRecord{start,
-                                {RunJob{7, "b.mpg", "o\\7.avi"},
-                                 RunJob{8, "c.mpg", "o\\8.avi"}}});
-
-  const std::vector<RunRecord> runs = run.TakeRuns();
-  ASSERT_EQ(runs.size(), 2u);
-  ASSERT_EQ(runs[0].jobs.size(), 1u);
-  EXPECT_EQ(runs[0].jobs[0].input, "a.mpg");
-  ASSERT_EQ(runs[1].jobs.size(), 2u);
-  EXPECT_EQ(runs[1].jobs[0].number, 7);
-  EXPECT_EQ(runs[1].jobs[1].output_name, "o\\8.avi");
-  EXPECT_TRUE(run.TakeRuns().empty());
+  inputs.input_paths = {"/cap/c.mpg"};
+  inputs.start_number = "7";
+  Start();
+  ASSERT_EQ(watch.sessions().size(), 2u);
+  const RunRecord& first = watch.sessions()[0]->record();
+  const RunRecord& second = watch.sessions()[1]->record();
+  ASSERT_EQ(first.jobs.size(), 2u);
+  EXPECT_EQ(first.jobs[1].input, "/cap/b.mpg");
+  ASSERT_EQ(second.jobs.size(), 1u);
+  EXPECT_EQ(second.jobs[0].number, 7);
+  EXPECT_EQ(second.jobs[0].output_name, dir / "out\\7.avi");
+  watch.Forget();
+  EXPECT_THAT(watch.sessions(), IsEmpty());
 }
 
 }  // namespace

@@ -1,0 +1,53 @@
+#pragma once
+// The encoder as the settings describe it, read once into one value that a
+// Run is handed: where it lies, its program, the word its windows' titles
+// hold, the host that runs it and how many run at once.
+
+#include <string>
+#include <string_view>
+
+#include "base/errors.h"
+#include "base/string_list.h"
+#include "core/encoder_command.h"
+
+namespace zantor {
+
+/// The fewest and the most encoders that may run at once.
+inline constexpr int kMinEncoders = 1;
+inline constexpr int kMaxEncoders = 64;
+
+/// A setting holds a value that the program cannot take; the message names
+/// the setting and the value.
+class ESettingError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+struct EncoderSettings {
+  /// The folder of the setting vdmdir, as written there.
+  std::string vdmdir;
+  /// The program file in that folder (EncoderProgram).
+  std::string program{kDefaultEncoderProgram};
+  /// The word the watch looks for in the titles (EncoderTitleWord).
+  std::string title_word;
+  EncoderHost host = kBuildHost;
+  /// The Wine prefix through whose drives the encoder on kWine reaches this
+  /// system's files.
+  std::string wine_prefix;
+  /// How many encoders run at once (kMinEncoders to kMaxEncoders).
+  int encoders = kMinEncoders;
+};
+
+/// The encoder of `settings` on `host`, its files reached through
+/// `wine_prefix` there. Raises ESettingError for an encoders value that is
+/// no whole number from kMinEncoders to kMaxEncoders.
+EncoderSettings ReadEncoderSettings(const TStringList& settings,
+                                    EncoderHost host, std::string wine_prefix);
+
+/// The number of encoders that `text` asks for (the setting, the command
+/// line's option or the window's choice), named `what` in the message.
+/// Raises ESettingError naming `what` and `text` for anything but a whole
+/// number from kMinEncoders to kMaxEncoders.
+int ParseEncoders(std::string_view text, std::string_view what);
+
+}  // namespace zantor

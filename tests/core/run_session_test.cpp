@@ -1,0 +1,316 @@
+// One Run with fakes for the OS: a job whose encoder shows an error box or
+// crashes fails alone and the batch goes on with the jobs after it, each
+// keeping its number; several encoders each take one job of its own list;
+// Ctrl-C's two steps; the boxes and titles the watch reads.
+
+#include "core/run_session.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/encoder_command.h"
+#include "tests/support/fake_os.h"
+#include "tests/support/temp_dir.h"
+#include "tools/avi_writer.h"
+
+namespace zantor {
+namespace {
+
+using ::testing::ElementsAre;
+using testing::FakeLauncher;
+using testing::FakeWindowTitles;
+using ::testing::IsEmpty;
+using testing::ReadBytes;
+using testing::WriteBytes;
+using State = OutputState;
+
+constexpr Launcher::ProcessId kFirst = FakeLauncher::kFirstProcess;
+
+TEST(IsErrorBoxTest, ADialogWhoseTitleSaysError) {
+  struct Case {
+    const char* title;
+    bool dialog;
+    bool box;
+  };
+  const Case cases[] = {
+      {"VirtualDub Error", true, true},
+      {"VirtualDubMod Error", true, true},
+      {"Sylia script error", true, true},
+      {"VirtualDub Internal Error", true, true},
+      {"Program Error", true, true},
+      {"VirtualDub Error", false, false},  // a main window, whatever its name
+      {"VirtualDub 1.5.4 - [error.avi] (dub in progress)", false, false},
+      {"VirtualDub Status - [a.avi]", true, false},
+      {"ERROR", true, false},
+      {"", true, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsErrorBox(DesktopWindow{1, kFirst, c.title, c.dialog}), c.box)
+        << c.title << (c.dialog ? " (dialog)" : "");
+  }
+}
+
+TEST(TitlePercentTest, ReadsTheMinimizedWindowsPercentage) {
+  struct Case {
+    const char* title;
+    std::optional<int> percent;
+  };
+  const Case cases[] = {
+      {"47% [a.mpg] - VirtualDub 1.5.4", 47},
+      {"0% [b c.avi] - VirtualDubMod", 0},
+      {"100% [x] - VirtualDub 1.10.4", 100},
+      {"101% [x] - VirtualDub", std::nullopt},
+      {"VirtualDub 1.5.4 - [a.mpg] (dub in progress)", std::nullopt},
+      {"47%[a.mpg]", std::nullopt},
+      {"% [a.mpg]", std::nullopt},
+      {"1000% [a]", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TitlePercent(c.title), c.percent) << c.title;
+  }
+}
+
+// A template, a Run of `count` inputs numbered from `start_number` with
+// outputs beside the test's folder, and fakes for the OS.
+class RunSessionTest : public testing::TempDirTest {
+ protected:
+  void SetUp() override {
+    WriteBytes(dir / "t.job", "in=%openfile1% #%cnt%\r\n");
+    std::filesystem::create_directories(dir / "app");
+    inputs.template_name = "t.job";
+    inputs.output_dir = dir / "out";
+    settings.vdmdir = "C:\\vdm";
+    settings.title_word = "VirtualDubMod";
+    settings.host = EncoderHost::kWindows;
+  }
+
+  std::vector<std::string> Start(size_t count, int encoders = 1,
+                                 const char* start_number = "1") {
+    std::vector<std::string_view> names;
+    for (size_t k = 0; k < count; ++k) {
+      paths.push_back("in" + std::to_string(k + 1) + ".mpg");
+    }
+    for (const std::string& path : paths) names.push_back(path);
+    inputs.input_paths = PackedStrings(names.begin(), names.end());
+    inputs.start_number = start_number;
+    settings.encoders = encoders;
+    session.emplace(launcher, desktop, settings, files);
+    return session->Start(
+        inputs, dir.path(), EncoderText::AsGiven(),
+        std::chrono::system_clock::now() - std::chrono::seconds(5));
+  }
+  RunReport Tick(std::chrono::seconds later = std::chrono::seconds(0)) {
+    return session->Tick(desktop.TopLevelWindows(), now + later);
+  }
+  // The encoder writes job `place`'s output, finished or not.
+  void Write(size_t place, bool finished = true) {
+    WriteBytes(session->record().jobs[place].output_name,
+               tools::StandInAvi("", finished));
+  }
+  void End(Launcher::ProcessId process, ProcessEnd how = {}) {
+    launcher.running[process] = false;
+    launcher.ends[process] = how;
+  }
+  std::vector<std::string> States() const {
+    std::vector<std::string> states;
+    for (size_t k = 0; k < session->total(); ++k) {
+      const std::optional<JobOutcome>& outcome = session->outcome(k);
+      states.push_back(outcome ? std::string(OutputStateName(outcome->state))
+                               : "-");
+    }
+    return states;
+  }
+  std::string Reason(size_t place) const {
+    return session->outcome(place)->reason;
+  }
+  std::string Part(const std::string& name) const { return files.parts + name; }
+  std::string PartLine(const std::string& name) const {
+    return PartCommandLine("C:\\vdm", Part(name), EncoderHost::kWindows);
+  }
+
+  JobListInputs inputs;
+  std::vector<std::string> paths;
+  EncoderSettings settings;
+  const WorkFiles files = WorkFilesIn(dir / "app/");
+  FakeLauncher launcher;
+  FakeWindowTitles desktop;
+  std::optional<RunSession> session;
+  const RunSession::Clock::time_point now = RunSession::Clock::now();
+};
+
+TEST_F(RunSessionTest, ABoxFailsItsJobAndTheEncoderStartsAgainOnTheJobsAfter) {
+  const std::vector<std::string> started = Start(5, 1, "7");
+  EXPECT_THAT(started, ElementsAre(EncoderCommandLine("C:\\vdm", files.list,
+                                                      EncoderHost::kWindows)));
+  EXPECT_THAT(launcher.shows, ElementsAre(StartShow::kNormal));
+  Write(0);
+  desktop.windows = {{11, kFirst, "VirtualDubMod - [in2.mpg]", false},
+                     {12, kFirst, "VirtualDubMod Error", true},
+                     {13, kFirst + 9, "Other Error", true}};
+  desktop.texts[12] = "Cannot open file \"in2.mpg\".";
+  RunReport report = Tick();
+  // The box is answered; only the encoder's own box.
+  EXPECT_THAT(desktop.closed, ElementsAre(12));
+  EXPECT_TRUE(report.busy);
+  EXPECT_THAT(report.working, IsEmpty());
+  End(kFirst);
+  report = Tick();
+  EXPECT_THAT(report.settled, ElementsAre(0, 1));
+  EXPECT_THAT(States(), ElementsAre("made", "failed", "-", "-", "-"));
+  EXPECT_EQ(Reason(1), "Cannot open file \"in2.mpg\".");
+  EXPECT_EQ(session->outcome(1)->job.number, 8);
+  // The jobs after it, with their own numbers, in a list of their own.
+  EXPECT_THAT(report.started, ElementsAre(PartLine("job-09-11.jobs")));
+  EXPECT_EQ(ReadBytes(Part("job-09-11.jobs")),
+            "// $numjobs 11\r\nin=in3.mpg #9\r\n\r\nin=in4.mpg #10\r\n\r\n"
+            "in=in5.mpg #11\r\n\r\n// $done\r\n");
+  EXPECT_EQ(ReadBytes(files.list).substr(0, 16), "// $numjobs 11\r\n");
+  EXPECT_TRUE(report.busy);
+  // The second encoder crashes at job 10 without a box.
+  Write(2);
+  Write(3, false);
+  End(kFirst + 1, ProcessEnd{139, true});
+  report = Tick();
+  EXPECT_THAT(States(), ElementsAre("made", "failed", "made", "failed", "-"));
+  EXPECT_EQ(Reason(3), kEndedWithoutFinishing);
+  EXPECT_THAT(report.started, ElementsAre(PartLine("job-11.jobs")));
+  Write(4);
+  End(kFirst + 2);
+  report = Tick();
+  EXPECT_FALSE(report.busy);
+  EXPECT_THAT(States(),
+              ElementsAre("made", "failed", "made", "failed", "made"));
+  EXPECT_EQ(session->made(), 3u);
+  EXPECT_EQ(launcher.started.size(), 3u);
+}
+
+TEST_F(RunSessionTest, AnEncoderThatEndsNormallyLeavesTheRestAsItFindsThem) {
+  Start(3);
+  Write(0);
+  End(kFirst);
+  const RunReport report = Tick();
+  EXPECT_FALSE(report.busy);
+  EXPECT_THAT(States(), ElementsAre("made", "missing", "missing"));
+  EXPECT_EQ(launcher.started.size(), 1u);
+}
+
+TEST_F(RunSessionTest, AnEncoderStillThereAfterItsBoxIsEnded) {
+  Start(2);
+  desktop.windows = {{12, kFirst, "VirtualDub Error", true}};
+  Tick();
+  // A successor that would stay open after its box: the box comes again.
+  desktop.windows = {{14, kFirst, "VirtualDub Error", true}};
+  Tick(kBoxGrace - std::chrono::seconds(1));
+  EXPECT_THAT(desktop.closed, ElementsAre(12, 14));
+  EXPECT_THAT(launcher.ended, IsEmpty());
+  Tick(kBoxGrace);
+  EXPECT_THAT(launcher.ended, ElementsAre(kFirst));
+  Tick(kBoxGrace + std::chrono::seconds(3));
+  // The title is the reason where the box's text cannot be read.
+  EXPECT_THAT(States(), ElementsAre("failed", "-"));
+  EXPECT_EQ(Reason(0), "VirtualDub Error");
+  EXPECT_EQ(launcher.started.size(), 2u);
+}
+
+TEST_F(RunSessionTest, SeveralEncodersEachTakeOneJobOfItsOwnList) {
+  const std::vector<std::string> started = Start(5, 3);
+  EXPECT_THAT(started,
+              ElementsAre(PartLine("job-1.jobs"), PartLine("job-2.jobs"),
+                          PartLine("job-3.jobs")));
+  EXPECT_THAT(launcher.shows,
+              ElementsAre(StartShow::kMinimized, StartShow::kMinimized,
+                          StartShow::kMinimized));
+  // Each job alone, framed as a list is, byte for byte as in the whole list.
+  EXPECT_EQ(ReadBytes(Part("job-2.jobs")),
+            "// $numjobs 2\r\nin=in2.mpg #2\r\n\r\n// $done\r\n");
+  EXPECT_THAT(ReadBytes(files.list),
+              ::testing::HasSubstr("\r\nin=in2.mpg #2\r\n\r\n"));
+  // The second ends first: its job settles then and the fourth job takes
+  // its place at once, without waiting for a tick.
+  Write(1);
+  End(kFirst + 1);
+  RunReport report = session->Poll(now);
+  EXPECT_THAT(report.settled, ElementsAre(1));
+  EXPECT_THAT(report.started, ElementsAre(PartLine("job-4.jobs")));
+  EXPECT_THAT(report.working, ElementsAre(0, 2, 3));
+  // Its main window is minimized once; a box fails the third job alone.
+  desktop.windows = {{21, kFirst, "VirtualDubMod - Job 1", false},
+                     {23, kFirst + 2, "VirtualDubMod Error", true}};
+  report = Tick();
+  EXPECT_THAT(desktop.minimized, ElementsAre(21));
+  Tick();
+  EXPECT_THAT(desktop.minimized, ElementsAre(21));
+  End(kFirst + 2);
+  report = session->Poll(now);
+  EXPECT_THAT(report.started, ElementsAre(PartLine("job-5.jobs")));
+  End(kFirst);
+  End(kFirst + 3);
+  Write(3);
+  End(kFirst + 4);
+  report = session->Poll(now);
+  EXPECT_FALSE(report.busy);
+  EXPECT_THAT(States(),
+              ElementsAre("missing", "made", "failed", "made", "missing"));
+  EXPECT_EQ(launcher.started.size(), 5u);
+}
+
+TEST_F(RunSessionTest, APercentageInAnEncodersTitleIsTheWorkingJobs) {
+  Start(3, 2);
+  desktop.windows = {{21, kFirst + 1, "60% [in2.mpg] - VirtualDubMod", false},
+                     {22, kFirst, "35% [in1.mpg] - VirtualDubMod", false}};
+  RunReport report = Tick();
+  EXPECT_THAT(report.working, ElementsAre(0, 1));
+  EXPECT_EQ(report.percent, 35);
+  desktop.windows = {{21, kFirst + 1, "80% [in2.mpg] - VirtualDubMod", false}};
+  End(kFirst);
+  report = Tick();
+  EXPECT_THAT(report.working, ElementsAre(1, 2));
+  EXPECT_EQ(report.percent, 80);
+}
+
+TEST_F(RunSessionTest, AnEncoderThatCannotStartLaterFailsItsJob) {
+  Start(3, 2);
+  launcher.start_failure = "not found";
+  End(kFirst);
+  const RunReport report = session->Poll(now);
+  EXPECT_THAT(States(), ElementsAre("missing", "-", "failed"));
+  EXPECT_THAT(Reason(2), ::testing::HasSubstr("not found"));
+  EXPECT_TRUE(report.busy);
+}
+
+TEST_F(RunSessionTest, StoppingStartsNoFurtherJobThenEndsTheEncoders) {
+  Start(5, 2);
+  session->StopStarting();
+  Write(0);
+  End(kFirst);
+  RunReport report = session->Poll(now);
+  EXPECT_THAT(report.started, IsEmpty());
+  EXPECT_TRUE(report.busy);
+  session->StopEncoders();
+  EXPECT_THAT(launcher.ended, ElementsAre(kFirst + 1));
+  report = session->Poll(now);
+  EXPECT_FALSE(report.busy);
+  EXPECT_THAT(States(),
+              ElementsAre("made", "failed", "missing", "missing", "missing"));
+  EXPECT_EQ(Reason(1), kStopped);
+}
+
+TEST_F(RunSessionTest, ARunEmptiesTheFolderOfParts) {
+  std::filesystem::create_directories(files.parts);
+  WriteBytes(Part("job-9.jobs"), "left from an earlier Run");
+  WriteBytes(dir / "app/keep.txt", "not a part");
+  Start(1, 2);
+  EXPECT_EQ(testing::FolderNames(files.parts),
+            std::vector<std::string>{"job-1.jobs"});
+  EXPECT_TRUE(testing::Exists(dir / "app/keep.txt"));
+}
+
+}  // namespace
+}  // namespace zantor
