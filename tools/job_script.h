@@ -90,18 +90,28 @@ inline std::vector<Job> ReadJobs(const std::string& text) {
   return jobs;
 }
 
-// The job list named after "/s" among `args`, a command line's arguments
-// as SplitCommandLine gives them (the program first): glued to the switch
-// or as the next argument; empty when there is none.
-inline std::string JobListArgument(const std::vector<std::string>& args) {
+// The place among `args`, a command line's arguments as SplitCommandLine
+// gives them (the program first), of the first switch `letter` (lower
+// case; "/x", or "/s" with its value glued on), or args.size() when there
+// is none.
+inline size_t SwitchAt(const std::vector<std::string>& args, char letter) {
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (arg.size() >= 2 && arg[0] == '/' && (arg[1] == 's' || arg[1] == 'S')) {
-      if (arg.size() > 2) return arg.substr(2);
-      return i + 1 < args.size() ? args[i + 1] : "";
+    if (arg.size() >= 2 && arg[0] == '/' &&
+        (arg[1] == letter || arg[1] == letter - 'a' + 'A')) {
+      return i;
     }
   }
-  return "";
+  return args.size();
+}
+
+// The job list named after "/s" among `args`: glued to the switch or as
+// the next argument; empty when there is none.
+inline std::string JobListArgument(const std::vector<std::string>& args) {
+  const size_t at = SwitchAt(args, 's');
+  if (at == args.size()) return "";
+  if (args[at].size() > 2) return args[at].substr(2);
+  return at + 1 < args.size() ? args[at + 1] : "";
 }
 
 }  // namespace zantor::tools

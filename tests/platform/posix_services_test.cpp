@@ -3,9 +3,11 @@
 // ALSA device.
 #ifndef _WIN32
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,9 +17,14 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -25,10 +32,13 @@
 #include "platform/posix/canberra_sound_player.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/unprivileged_user.h"
 #include "tests/support/xvfb_server.h"
+#include "tools/avi_writer.h"
 
 // Last: Xlib defines macros (None, Bool, Status) that clash with names in
 // the headers above.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -36,6 +46,7 @@ namespace zantor {
 namespace {
 
 using ::testing::ElementsAreArray;
+using testing::FolderNames;
 using ::testing::HasSubstr;
 using testing::ReadBytes;
 using testing::ScopedEnv;
@@ -217,6 +228,95 @@ TEST_F(LauncherTest, ALauncherThatIsDestroyedLeavesNoZombie) {
   })) << "the process that ended after the launcher stayed a zombie";
 }
 
+TEST_F(LauncherTest, TellsHowAProcessEndedOnceItHasEnded) {
+  struct Case {
+    std::string command_line;
+    ProcessEnd end;
+  };
+  // No core files: the shells that kill themselves would leave them here.
+  const Case cases[] = {
+      {"/bin/true", {0, false}},
+      {R"(/bin/sh -c "exit 3")", {3, false}},
+      {R"(/bin/sh -c "ulimit -c 0; kill -SEGV $$")", {128 + SIGSEGV, true}},
+      {R"(/bin/sh -c "kill -TERM $$")", {128 + SIGTERM, true}},
+  };
+  for (const Case& c : cases) {
+    Launcher::ProcessId process = launcher->Start(c.command_line);
+    ASSERT_TRUE(WaitUntilEnded(*launcher, process)) << c.command_line;
+    for (int ask = 0; ask < 2; ++ask) {
+      std::optional<ProcessEnd> end = launcher->EndOf(process);
+      ASSERT_TRUE(end.has_value()) << c.command_line;
+      EXPECT_EQ(end->status, c.end.status) << c.command_line;
+      EXPECT_EQ(end->crashed, c.end.crashed) << c.command_line;
+    }
+  }
+}
+
+TEST_F(LauncherTest, EndEndsARunningProcessAsAKillDoes) {
+  Launcher::ProcessId process = launcher->Start("/bin/sleep 30");
+  ASSERT_TRUE(launcher->IsRunning(process));
+  EXPECT_FALSE(launcher->EndOf(process).has_value()) << "told while running";
+  launcher->End(process);
+  ASSERT_TRUE(WaitUntilEnded(*launcher, process));
+  EXPECT_FALSE(ProcessExists(static_cast<pid_t>(process)));
+  std::optional<ProcessEnd> end = launcher->EndOf(process);
+  ASSERT_TRUE(end.has_value());
+  EXPECT_EQ(end->status, 128 + SIGKILL);
+  EXPECT_TRUE(end->crashed);
+}
+
+TEST_F(LauncherTest, EndLeavesAProcessThatHasEndedAsItEnded) {
+  Launcher::ProcessId process = launcher->Start(R"(/bin/sh -c "exit 4")");
+  ASSERT_TRUE(WaitFor(
+      [&] { return ProcessState(static_cast<pid_t>(process)) == 'Z'; }));
+  launcher->End(process);
+  ASSERT_TRUE(WaitUntilEnded(*launcher, process));
+  std::optional<ProcessEnd> end = launcher->EndOf(process);
+  ASSERT_TRUE(end.has_value());
+  EXPECT_EQ(end->status, 4);
+  EXPECT_FALSE(end->crashed);
+}
+
+TEST_F(LauncherTest, LeavesProcessesThatItDidNotStartAlone) {
+  pid_t stranger = ::fork();
+  ASSERT_GE(stranger, 0);
+  if (stranger == 0) {
+    ::pause();
+    ::_exit(0);
+  }
+  launcher->End(stranger);
+  EXPECT_FALSE(launcher->EndOf(stranger).has_value());
+  EXPECT_FALSE(launcher->EndOf(::getpid()).has_value());
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(::waitpid(stranger, nullptr, WNOHANG), 0) << "it was ended";
+  ::kill(stranger, SIGKILL);
+  ::waitpid(stranger, nullptr, 0);
+}
+
+// Where no thread can be made to wait for the children that a destroyed
+// launcher leaves running, the launcher still goes quietly, and a later
+// call of another launcher collects them once they have ended.
+TEST_F(LauncherTest, ALauncherDestroyedWithoutThreadsLeftLeavesNoZombie) {
+  // The limit of processes binds only a user without privileges.
+  testing::RunAsUnprivilegedUser(dir.path(), [] {
+    std::unique_ptr<Launcher> first = MakeSystemLauncher();
+    const pid_t running = static_cast<pid_t>(first->Start("/bin/sleep 0.3"));
+    rlimit limit;
+    ASSERT_EQ(::getrlimit(RLIMIT_NPROC, &limit), 0);
+    const rlimit no_more = {1, limit.rlim_max};
+    ASSERT_EQ(::setrlimit(RLIMIT_NPROC, &no_more), 0);
+    ASSERT_THROW(std::thread([] {}).join(), std::system_error)
+        << "threads can still be made";
+    first.reset();
+    ASSERT_EQ(::setrlimit(RLIMIT_NPROC, &limit), 0);
+    std::unique_ptr<Launcher> second = MakeSystemLauncher();
+    EXPECT_TRUE(WaitFor([&] {
+      second->IsRunning(running);
+      return !ProcessExists(running);
+    })) << "the process stayed a zombie";
+  });
+}
+
 // ---------------------------------------------------------------------------
 // Window titles
 
@@ -267,6 +367,20 @@ class X11Desktop : public ::testing::Test {
     Atom wm_state = XInternAtom(x_, "WM_STATE", False);
     XChangeProperty(x_, window, wm_state, wm_state, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(state), 2);
+  }
+  void SetProcess(Window window, long pid) {
+    XChangeProperty(x_, window, XInternAtom(x_, "_NET_WM_PID", False),
+                    XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&pid), 1);
+  }
+  void SetTypes(Window window, const std::vector<std::string>& names) {
+    std::vector<Atom> types;
+    for (const std::string& name : names)
+      types.push_back(XInternAtom(x_, name.c_str(), False));
+    XChangeProperty(x_, window, XInternAtom(x_, "_NET_WM_WINDOW_TYPE", False),
+                    XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(types.data()),
+                    static_cast<int>(types.size()));
   }
   void Sync() { XSync(x_, False); }
 
@@ -376,6 +490,284 @@ TEST_F(X11Desktop, WindowsThatComeAndGoDuringTheWalkDoNoHarm) {
   stop = true;
   churn.join();
   EXPECT_TRUE(keeper_always_seen);
+}
+
+// The next event of `display` that `wanted` accepts; nothing when none
+// comes within five seconds.
+std::optional<XEvent> NextEvent(
+    Display* display, const std::function<bool(const XEvent&)>& wanted) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (std::chrono::steady_clock::now() < deadline) {
+    while (XPending(display) > 0) {
+      XEvent event;
+      XNextEvent(display, &event);
+      if (wanted(event)) return event;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return std::nullopt;
+}
+
+::testing::Matcher<DesktopWindow> IsWindow(uint64_t id,
+                                           Launcher::ProcessId process,
+                                           const std::string& title,
+                                           bool dialog) {
+  using ::testing::AllOf;
+  using ::testing::Field;
+  return AllOf(Field("id", &DesktopWindow::id, id),
+               Field("process", &DesktopWindow::process, process),
+               Field("title", &DesktopWindow::title, title),
+               Field("dialog", &DesktopWindow::dialog, dialog));
+}
+
+TEST_F(X11Desktop, ListsEachWindowWithItsProcessAndWhetherItIsABox) {
+  struct Case {
+    std::string title;
+    long process;  // 0: no _NET_WM_PID
+    std::vector<std::string> types;
+    bool transient;
+    bool framed;  // inside a window manager's frame
+    bool dialog;
+  };
+  const Case cases[] = {
+      {"VirtualDubMod - Job 1",
+       4242,
+       {"_NET_WM_WINDOW_TYPE_NORMAL"},
+       false,
+       false,
+       false},
+      {"VirtualDubMod Error",
+       4242,
+       {"_NET_WM_WINDOW_TYPE_DIALOG"},
+       false,
+       false,
+       true},
+      {"Sylia script error", 4243, {}, true, false, true},
+      {"typed twice",
+       4244,
+       {"_KDE_NET_WM_WINDOW_TYPE_OVERRIDE", "_NET_WM_WINDOW_TYPE_DIALOG"},
+       false,
+       false,
+       true},
+      {"framed box", 4245, {"_NET_WM_WINDOW_TYPE_DIALOG"}, false, true, true},
+      {"no process", 0, {}, false, false, false},
+  };
+  Window owner = NewTopLevel();  // untitled: no entry
+  SetProcess(owner, 4242);
+  std::vector<::testing::Matcher<DesktopWindow>> expected;
+  for (const Case& c : cases) {
+    Window window = NewTopLevel();
+    if (c.framed) {
+      window = NewWindow(window);
+      MarkAsClient(window);
+    }
+    SetNetWmName(window, c.title);
+    if (c.process != 0) SetProcess(window, c.process);
+    if (!c.types.empty()) SetTypes(window, c.types);
+    if (c.transient) XSetTransientForHint(x_, window, owner);
+    expected.push_back(IsWindow(window, c.process, c.title, c.dialog));
+  }
+  Sync();
+  EXPECT_THAT(MakeSystemWindowTitles()->TopLevelWindows(),
+              ::testing::UnorderedElementsAreArray(expected));
+}
+
+TEST_F(X11Desktop, ClosingABoxSendsWhatAWindowManagerSendsOnClose) {
+  Window box = NewTopLevel();
+  SetWmName(box, "VirtualDubMod Error");
+  Atom delete_window = XInternAtom(x_, "WM_DELETE_WINDOW", False);
+  XSetWMProtocols(x_, box, &delete_window, 1);
+  XMapWindow(x_, box);
+  Window gone = NewTopLevel();
+  XDestroyWindow(x_, gone);
+  Sync();
+
+  std::unique_ptr<WindowTitles> titles = MakeSystemWindowTitles();
+  titles->CloseDialog(gone);  // the error that comes back is passed over
+  titles->CloseDialog(box);
+  // Sent with no event mask: it goes to the client that made the window.
+  std::optional<XEvent> event = NextEvent(x_, [&](const XEvent& e) {
+    return e.type == ClientMessage && e.xclient.window == box;
+  });
+  ASSERT_TRUE(event.has_value()) << "the box received nothing";
+  EXPECT_EQ(event->xclient.message_type,
+            XInternAtom(x_, "WM_PROTOCOLS", False));
+  EXPECT_EQ(event->xclient.format, 32);
+  EXPECT_EQ(static_cast<Atom>(event->xclient.data.l[0]), delete_window);
+  EXPECT_THAT(titles->TopLevelTitles(),
+              UnorderedElementsAre("VirtualDubMod Error"));
+}
+
+TEST_F(X11Desktop, MinimizingAsksTheWindowManagerOfTheWindowsScreen) {
+  Window window = NewTopLevel();
+  SetWmName(window, "VirtualDubMod");
+  XMapWindow(x_, window);
+  Sync();
+  // A window manager of its own: it alone may select the redirection, and
+  // its connection takes the selection along when it closes.
+  Display* manager = XOpenDisplay(nullptr);
+  ASSERT_NE(manager, nullptr);
+  XSelectInput(manager, DefaultRootWindow(manager),
+               SubstructureRedirectMask | SubstructureNotifyMask);
+  XSync(manager, False);
+
+  MakeSystemWindowTitles()->Minimize(window);
+  std::optional<XEvent> event = NextEvent(manager, [&](const XEvent& e) {
+    return e.type == ClientMessage && e.xclient.window == window;
+  });
+  XCloseDisplay(manager);
+  ASSERT_TRUE(event.has_value()) << "the window manager was not asked";
+  EXPECT_EQ(event->xclient.message_type,
+            XInternAtom(x_, "WM_CHANGE_STATE", False));
+  EXPECT_EQ(event->xclient.format, 32);
+  EXPECT_EQ(event->xclient.data.l[0], IconicState);
+}
+
+// The stand-in encoder, started by the launcher, shows its error box for
+// the first of two jobs; the box is found as its process's dialog and
+// closed, and the encoder ends as its release ends after an error in a
+// "/s" script, the second job skipped.
+TEST_F(X11Desktop,
+       AnEncodersErrorBoxIsFoundAndClosedAndTheEncoderEndsAsItsReleaseDoes) {
+  struct Case {
+    std::string program;
+    std::string switches;  // %s stands for the job list
+    bool exits;
+  };
+  const Case cases[] = {
+      {"VirtualDubMod", R"(/s"%s" /c /x /r)", true},
+      {"VirtualDub64", R"(/x /s"%s")", true},
+      {"VirtualDub64", R"(/s"%s" /c /x /r)", false},
+  };
+  std::unique_ptr<Launcher> launcher = MakeSystemLauncher();
+  std::unique_ptr<WindowTitles> titles = MakeSystemWindowTitles();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program + " " + c.switches);
+    TempDir dir;
+    WriteBytes(dir / "a.mpg", "a");
+    WriteBytes(dir / "b.mpg", "b");
+    WriteBytes(dir / "list.jobs", "VirtualDub.Open(\"" + (dir / "a.mpg") +
+                                      "\",0,0);\nVirtualDub.SaveAVI(\"" +
+                                      (dir / "a.avi") + "\");\n" +
+                                      "VirtualDub.Open(\"" + (dir / "b.mpg") +
+                                      "\",0,0);\nVirtualDub.SaveAVI(\"" +
+                                      (dir / "b.avi") + "\");\n");
+    std::filesystem::copy_file(ZANTOR_STAND_IN_ENCODER,
+                               dir / (c.program + ".exe"));
+    std::string switches = c.switches;
+    switches.replace(switches.find("%s"), 2, dir / "list.jobs");
+    ScopedEnv box("ZANTOR_STAND_IN_BOX", "a.mpg");
+    const Launcher::ProcessId process =
+        launcher->Start(dir / (c.program + ".exe ") + switches);
+
+    std::vector<DesktopWindow> windows;
+    auto find = [&](const std::string& title) {
+      return std::find_if(windows.begin(), windows.end(),
+                          [&](const DesktopWindow& w) {
+                            return w.title == title && w.process == process;
+                          });
+    };
+    ASSERT_TRUE(WaitFor([&] {
+      windows = titles->TopLevelWindows();
+      return find(c.program + " Error") != windows.end();
+    })) << "no box appeared";
+    EXPECT_TRUE(find(c.program + " Error")->dialog);
+    ASSERT_NE(find(c.program + " - Job 1"), windows.end());
+    EXPECT_FALSE(find(c.program + " - Job 1")->dialog);
+
+    titles->CloseDialog(find(c.program + " Error")->id);
+    if (c.exits) {
+      ASSERT_TRUE(WaitUntilEnded(*launcher, process));
+    } else {
+      ASSERT_TRUE(WaitFor([&] {
+        windows = titles->TopLevelWindows();
+        return find(c.program + " Error") == windows.end();
+      })) << "the box stayed";
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      ASSERT_TRUE(launcher->IsRunning(process)) << "it did not stay open";
+      launcher->End(process);
+      ASSERT_TRUE(WaitUntilEnded(*launcher, process));
+    }
+    std::optional<ProcessEnd> end = launcher->EndOf(process);
+    ASSERT_TRUE(end.has_value());
+    EXPECT_EQ(end->status, c.exits ? 0 : 128 + SIGKILL);
+    EXPECT_EQ(end->crashed, !c.exits);
+    EXPECT_THAT(FolderNames(dir.path()),
+                UnorderedElementsAre("a.mpg", "b.mpg", "list.jobs",
+                                     c.program + ".exe"));
+  }
+}
+
+TEST_F(X11Desktop, AnEncoderThatCrashesLeavesItsOutputUnfinished) {
+  TempDir dir;
+  WriteBytes(dir / "a.mpg", "frames");
+  WriteBytes(dir / "list.jobs", "VirtualDub.Open(\"" + (dir / "a.mpg") +
+                                    "\",0,0);\nVirtualDub.SaveAVI(\"" +
+                                    (dir / "a.avi") + "\");\n");
+  std::filesystem::copy_file(ZANTOR_STAND_IN_ENCODER,
+                             dir / "VirtualDubMod.exe");
+  ScopedEnv crash("ZANTOR_STAND_IN_CRASH", "a.mpg");
+  std::unique_ptr<Launcher> launcher = MakeSystemLauncher();
+  const Launcher::ProcessId process = launcher->Start(
+      dir / "VirtualDubMod.exe /s" + (dir / "list.jobs") + " /c /x /r");
+  ASSERT_TRUE(WaitUntilEnded(*launcher, process));
+  std::optional<ProcessEnd> end = launcher->EndOf(process);
+  ASSERT_TRUE(end.has_value());
+  EXPECT_EQ(end->status, 128 + SIGSEGV);
+  EXPECT_TRUE(end->crashed);
+  EXPECT_EQ(ReadBytes(dir / "a.avi"), tools::StandInAvi("frames", false));
+}
+
+// Watches a window on an X server of its own, ends the server and goes on
+// asking; ends the process with 0 when every later call found nothing and
+// standard error got the note once, else says what went wrong and ends it
+// with 1.
+[[noreturn]] void WatchUntilTheServerIsGone() {
+  auto fail = [](const char* what) {
+    std::fputs(what, stderr);
+    std::_Exit(1);
+  };
+  auto server = std::make_unique<XvfbServer>();
+  if (server->display().empty()) fail("Xvfb did not start\n");
+  ::setenv("DISPLAY", server->display().c_str(), 1);
+  Display* x = XOpenDisplay(nullptr);
+  if (!x) fail("no connection to Xvfb\n");
+  Window window =
+      XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 9, 9, 0, 0, 0);
+  XStoreName(x, window, "VirtualDubMod");
+  XSync(x, False);
+  std::unique_ptr<WindowTitles> titles = MakeSystemWindowTitles();
+  if (titles->TopLevelTitles() != std::vector<std::string>{"VirtualDubMod"})
+    fail("the walk before the loss missed the window\n");
+
+  // What goes to standard error from here on is kept apart; the server,
+  // started before, keeps writing to the old one.
+  TempDir dir;
+  const int saved_error = ::dup(STDERR_FILENO);
+  const int kept = ::open((dir / "stderr").c_str(), O_WRONLY | O_CREAT, 0600);
+  ::dup2(kept, STDERR_FILENO);
+  server.reset();  // the connections of `x` and `titles` are lost with it
+  bool found_nothing =
+      titles->TopLevelTitles().empty() && titles->TopLevelWindows().empty();
+  titles->CloseDialog(window);
+  titles->Minimize(window);
+  found_nothing = found_nothing && titles->TopLevelTitles().empty();
+  titles.reset();
+  ::dup2(saved_error, STDERR_FILENO);
+  if (!found_nothing) fail("a call after the loss found windows\n");
+  const std::string note = ReadBytes(dir / "stderr");
+  if (note !=
+      "the X server's connection is lost: windows are no longer watched\n") {
+    fail(("standard error got: \"" + note + "\"\n").c_str());
+  }
+  std::_Exit(0);
+}
+
+TEST(LostXServerTest, LaterCallsFindNothingAndTheProgramGoesOn) {
+  // A process of its own, started afresh: where Xlib ends the program on
+  // the loss, only that process ends.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(WatchUntilTheServerIsGone(), ::testing::ExitedWithCode(0), "");
 }
 
 // ---------------------------------------------------------------------------
