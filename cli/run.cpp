@@ -121,7 +121,11 @@ int RunEncoder(const JobListInputs& inputs, const Locations& locations,
           io.err << "stopping: the encoders at work are ended\n";
         }
       }
-      if (step < interval_ms) printer.Print(watch.Poll(services.now()));
+      if (step < interval_ms) {
+        printer.Print(watch.Poll(services.now()));
+        // The last encoder has ended: the full look comes at once.
+        if (!session.busy()) break;
+      }
     }
     const std::vector<RunWatch::Look> looks = watch.Tick(services.now());
     io.out << (watch.busy() ? kWaitText : kCompleteText) << '\n';

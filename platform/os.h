@@ -50,6 +50,12 @@ enum class StartShow {
   kMinimized,
 };
 
+/// The environment variable in which a program that Launcher::Start started
+/// on POSIX finds its own process id, and so does every program it starts
+/// in its turn: a window of such a program is its starter's (see
+/// DesktopWindow::process).
+inline constexpr char kLaunchedProcessVariable[] = "ZANTOR_LAUNCHED_PROCESS";
+
 /// Starts programs from a command line, never through a shell.
 class Launcher {
  public:
@@ -81,12 +87,14 @@ struct DesktopWindow {
   /// The system's handle of the window (an HWND, an X window id).
   uint64_t id = 0;
   /// The process that owns it, as Launcher::Start numbers processes; 0 when
-  /// the system does not tell.
+  /// the system does not tell. On POSIX a window of a program that a
+  /// started program started in its turn is the started program's.
   Launcher::ProcessId process = 0;
   /// Its title; empty for a window without one.
   std::string title;
   /// Whether it is a dialog box (a message box, a program's dialog), not a
-  /// program's main window.
+  /// program's main window; a window of a program started in its turn is
+  /// one.
   bool dialog = false;
 };
 

@@ -478,6 +478,12 @@ void TForm1::PollTimerTimer() {
     }
   }
   run_progress_->Show(looks, InputNames());
+  // The last encoder has ended: the full look comes at once.
+  const auto& sessions = watch_.sessions();
+  if (std::none_of(sessions.begin(), sessions.end(),
+                   [](const auto& session) { return session->busy(); })) {
+    Timer1Timer();
+  }
 }
 
 void TForm1::ShowLooks(const std::vector<RunWatch::Look>& looks) {

@@ -14,9 +14,10 @@ class XvfbServer {
   /// empty when it could not be started.
   XvfbServer()
       // Xvfb writes the display number it chose to its standard output
-      // once it is ready.
+      // once it is ready. Without -noreset it would reset when its last
+      // client goes, and a client connecting then finds no display.
       : server_({"Xvfb", "-displayfd", "1", "-screen", "0", "800x600x24",
-                 "-nolisten", "tcp"}) {
+                 "-nolisten", "tcp", "-noreset"}) {
     if (!server_.line().empty()) display_ = ":" + server_.line();
   }
 
