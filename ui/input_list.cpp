@@ -36,8 +36,9 @@ std::string Bytes(const QListWidgetItem& item) {
 
 }  // namespace
 
-InputList::InputList(QListWidget* list, QLabel* counter, QObject* parent)
-    : QObject(parent), list_(list), counter_(counter) {
+InputList::InputList(QListWidget* list, QLabel* counter, HandlerGuard guard,
+                     QObject* parent)
+    : QObject(parent), list_(list), counter_(counter), guard_(std::move(guard)) {
   list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   list_->setSortingEnabled(false);
   list_->setTextElideMode(Qt::ElideMiddle);
@@ -55,23 +56,22 @@ InputList::InputList(QListWidget* list, QLabel* counter, QObject* parent)
   remove1->setObjectName(QStringLiteral("remove1"));
   sortbyname1 = menu_->addAction(QStringLiteral("sort by name"));
   sortbyname1->setObjectName(QStringLiteral("sortbyname1"));
-  connect(remove1, &QAction::triggered, this, &InputList::RemoveSelected);
-  connect(sortbyname1, &QAction::triggered, this, &InputList::SortByName);
+  guard_.Connect(remove1, &QAction::triggered, this,
+                 [this] { RemoveSelected(); });
+  guard_.Connect(sortbyname1, &QAction::triggered, this,
+                 [this] { SortByName(); });
   list_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(list_, &QWidget::customContextMenuRequested, this,
-          &InputList::ShowMenu);
+          [this](const QPoint& at) { guard_([this, at] { ShowMenu(at); }); });
   list_->installEventFilter(this);
 
   QAbstractItemModel* model = list_->model();
-  for (auto signal :
-       {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
-    connect(model, signal, this, &InputList::ListChanged);
-  }
-  connect(model, &QAbstractItemModel::rowsMoved, this, &InputList::ListChanged);
-  connect(model, &QAbstractItemModel::modelReset, this,
-          &InputList::ListChanged);
-  connect(model, &QAbstractItemModel::layoutChanged, this,
-          &InputList::ListChanged);
+  const auto changed = [this] { ListChanged(); };
+  guard_.Connect(model, &QAbstractItemModel::rowsInserted, this, changed);
+  guard_.Connect(model, &QAbstractItemModel::rowsRemoved, this, changed);
+  guard_.Connect(model, &QAbstractItemModel::rowsMoved, this, changed);
+  guard_.Connect(model, &QAbstractItemModel::modelReset, this, changed);
+  guard_.Connect(model, &QAbstractItemModel::layoutChanged, this, changed);
 }
 
 std::vector<std::string> InputList::Add(const std::vector<std::string>& names,
@@ -97,10 +97,17 @@ void InputList::RemoveSelected() {
   for (const QListWidgetItem* item : list_->selectedItems()) {
     rows.push_back(list_->row(item));
   }
+  if (rows.empty()) return;
   std::sort(rows.begin(), rows.end());
-  for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
-    delete list_->takeItem(*row);
+  {
+    // One change for the whole removal: the marks and the counter follow
+    // once.
+    const Bulk bulk(bulk_);
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+      delete list_->takeItem(*row);
+    }
   }
+  ListChanged();
 }
 
 void InputList::SortByName() {
@@ -152,7 +159,7 @@ void InputList::ClearMarks() {
 bool InputList::eventFilter(QObject* watched, QEvent* event) {
   if (watched == list_ && event->type() == QEvent::KeyPress &&
       static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
-    RemoveSelected();
+    guard_([this] { RemoveSelected(); });
     return true;
   }
   return QObject::eventFilter(watched, event);

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "core/input_expansion.h"
+#include "ui/handler_guard.h"
 
 class QAction;
 class QLabel;
@@ -41,7 +42,8 @@ class InputList : public QObject {
  public:
   /// Serves `list` (the window's lstFiles) and its counter `counter`
   /// (lblCnt); both must outlive it.
-  InputList(QListWidget* list, QLabel* counter, QObject* parent = nullptr);
+  InputList(QListWidget* list, QLabel* counter,
+            HandlerGuard guard = HandlerGuard(), QObject* parent = nullptr);
 
   /// The context menu's items, named for tests and the accessibility
   /// tree as the window's menu items are.
@@ -92,6 +94,8 @@ class InputList : public QObject {
 
   QListWidget* list_;
   QLabel* counter_;
+  // Runs the slots: a failure reaches the window's error box.
+  HandlerGuard guard_;
   QMenu* menu_ = nullptr;
   // Whether any item bears a mark, so that the many changes of a big drop
   // do not each look at every item.

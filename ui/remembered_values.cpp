@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QVariant>
+#include <utility>
 
 namespace zantor::ui {
 namespace {
@@ -22,7 +23,8 @@ constexpr char kEncodersKey[] = "encoders";
 RememberedValues::RememberedValues(QComboBox* templates, QLineEdit* output_dir,
                                    QLineEdit* prefix, QCheckBox* sequence,
                                    QLineEdit* start, QSpinBox* encoders,
-                                   const QString& file, QObject* parent)
+                                   const QString& file, HandlerGuard guard,
+                                   QObject* parent)
     : QObject(parent),
       templates_(templates),
       output_dir_(output_dir),
@@ -35,14 +37,15 @@ RememberedValues::RememberedValues(QComboBox* templates, QLineEdit* output_dir,
                           QSettings::UserScope,
                           QString::fromLatin1(kSettingsOrganisation),
                           QString::fromLatin1(kSettingsApplication))
-                    : std::make_unique<QSettings>(file, QSettings::IniFormat)) {
-  connect(templates_, &QComboBox::currentIndexChanged, this,
-          &RememberedValues::Keep);
+                    : std::make_unique<QSettings>(file, QSettings::IniFormat)),
+      guard_(std::move(guard)) {
+  const auto keep = [this] { Keep(); };
+  guard_.Connect(templates_, &QComboBox::currentIndexChanged, this, keep);
   for (QLineEdit* edit : {output_dir_, prefix_, start_}) {
-    connect(edit, &QLineEdit::textChanged, this, &RememberedValues::Keep);
+    guard_.Connect(edit, &QLineEdit::textChanged, this, keep);
   }
-  connect(sequence_, &QCheckBox::toggled, this, &RememberedValues::Keep);
-  connect(encoders_, &QSpinBox::valueChanged, this, &RememberedValues::Keep);
+  guard_.Connect(sequence_, &QCheckBox::toggled, this, keep);
+  guard_.Connect(encoders_, &QSpinBox::valueChanged, this, keep);
 }
 
 void RememberedValues::Restore() {

@@ -14,6 +14,8 @@
 #include <QString>
 #include <memory>
 
+#include "ui/handler_guard.h"
+
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -36,6 +38,7 @@ class RememberedValues : public QObject {
   RememberedValues(QComboBox* templates, QLineEdit* output_dir,
                    QLineEdit* prefix, QCheckBox* sequence, QLineEdit* start,
                    QSpinBox* encoders, const QString& file,
+                   HandlerGuard guard = HandlerGuard(),
                    QObject* parent = nullptr);
 
   /// Puts the kept values into the controls, once the template box is
@@ -54,6 +57,7 @@ class RememberedValues : public QObject {
   QLineEdit* start_;
   QSpinBox* encoders_;
   std::unique_ptr<QSettings> settings_;
+  HandlerGuard guard_;
   bool restored_ = false;
 };
 

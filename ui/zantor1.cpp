@@ -124,11 +124,14 @@ TForm1::TForm1(const AppContext& context, Dialogs& dialogs, Launcher& launcher,
     : QMainWindow(parent),
       dialogs_(dialogs),
       sound_player_(sound_player),
+      guard_([this](std::exception_ptr failure) {
+        dialogs_.ShowError(this, ExceptionMessage(failure));
+      }),
       watch_(launcher, window_titles) {
   CreateControls();
-  remembered_values_ =
-      new RememberedValues(cmbTemplate, edtOutputdir, edtPrefix, cbSeq, edtCnt,
-                           spnEncoders, context.user_settings_file, this);
+  remembered_values_ = std::make_unique<RememberedValues>(
+      cmbTemplate, edtOutputdir, edtPrefix, cbSeq, edtCnt, spnEncoders,
+      context.user_settings_file, guard_);
   CreateMenu();
   // Its size is known from here on, so it can be centred before it shows.
   adjustSize();
@@ -186,7 +189,7 @@ void TForm1::CreateControls() {
 
   lstFiles = Place(new QListWidget(client), "lstFiles", 0, 24, 225, 169);
   lblCnt = MakeLabel(client, "lblCnt", QStringLiteral("0 file(s)"), 2, 198);
-  input_list_ = new InputList(lstFiles, lblCnt, this);
+  input_list_ = std::make_unique<InputList>(lstFiles, lblCnt, guard_);
   Label3 = MakeLabel(client, "Label3", QStringLiteral("output dir"), 0, 216);
   edtOutputdir = Place(new QLineEdit(client), "edtOutputdir", 55, 212, 162, 20);
   Label4 = MakeLabel(client, "Label4", QStringLiteral("prefix"), 16, 240);
@@ -217,7 +220,7 @@ void TForm1::CreateControls() {
   StatusBar1->setSizeGripEnabled(false);
   StatusBar1->setFocusPolicy(Qt::NoFocus);
   run_progress_ = std::make_unique<RunProgress>(
-      input_list_, StatusBar1, style(), MakeTaskbarProgress(this));
+      input_list_.get(), StatusBar1, style(), MakeTaskbarProgress(this));
 
   Timer1 = new QTimer(this);
   Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -282,11 +285,10 @@ void TForm1::ConnectHandlers() {
   connect(addjobtemplate1, &QAction::triggered, this,
           bind(&TForm1::addjobtemplate1Click));
   connect(exit1, &QAction::triggered, this, bind(&TForm1::exit1Click));
-  // The marks belong to the list as a Run found it.
-  // The progress is the context: the list's items go with the window's
-  // children, after the progress has gone.
-  connect(input_list_, &InputList::Changed, run_progress_.get(),
-          &RunProgress::Clear);
+  // The marks belong to the list as a Run found it. The progress is the
+  // context: the connection goes with it.
+  guard_.Connect(input_list_.get(), &InputList::Changed, run_progress_.get(),
+                 [this] { run_progress_->Clear(); });
 }
 
 void TForm1::AcceptDrops() {
@@ -300,16 +302,7 @@ void TForm1::AcceptDrops() {
 
 template <typename Handler>
 void TForm1::RunHandler(Handler&& handler) noexcept {
-  try {
-    std::forward<Handler>(handler)();
-  } catch (...) {
-    const QString message = ExceptionMessage(std::current_exception());
-    try {
-      dialogs_.ShowError(this, message);
-    } catch (...) {
-      // Nothing is left to show it with.
-    }
-  }
+  guard_(std::forward<Handler>(handler));
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {

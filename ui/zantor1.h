@@ -29,6 +29,9 @@
 #include "core/run_watch.h"
 #include "platform/os.h"
 #include "ui/dialogs.h"
+#include "ui/handler_guard.h"
+#include "ui/input_list.h"
+#include "ui/remembered_values.h"
 #include "ui/run_progress.h"
 
 class QAction;
@@ -45,9 +48,6 @@ class QStatusBar;
 class QTimer;
 
 namespace zantor::ui {
-
-class InputList;
-class RememberedValues;
 
 /// Where the program runs: everything else (the program folder, the
 /// template folder, the settings) is derived from the executable's path.
@@ -183,10 +183,13 @@ class TForm1 : public QMainWindow {
 
   Dialogs& dialogs_;
   SoundPlayer& sound_player_;
+  // Runs every handler and slot of the window and its helpers.
+  HandlerGuard guard_;
   // The behaviour of lstFiles and lblCnt, and the values kept between
-  // starts; children of the window.
-  InputList* input_list_ = nullptr;
-  RememberedValues* remembered_values_ = nullptr;
+  // starts. They serve the window's controls, so they go before those do:
+  // members, which are destroyed before the window's children.
+  std::unique_ptr<InputList> input_list_;
+  std::unique_ptr<RememberedValues> remembered_values_;
   // One watch for every Run: a Run during a watch joins it.
   RunWatch watch_;
   // The marks of the Runs' jobs on the input list, and their count.
