@@ -78,12 +78,13 @@ TEST_F(WineCliRunTest, RunStartsTheEncoderThroughWineAndWaitsForIt) {
 
   // wine builds the encoder's command line anew from the arguments that
   // the launcher split: the same arguments, quoted where they hold a blank.
-  std::vector<std::string> logged = Lines(ReadBytes(log), "\r\n");
-  ASSERT_EQ(logged.size(), 1 + inputs.size()) << ReadBytes(log);
+  // The command line, then each job's start, its "done" and its end.
+  std::vector<std::string> logged = Lines(ReadBytes(log));
+  ASSERT_EQ(logged.size(), 1 + 3 * inputs.size()) << ReadBytes(log);
   EXPECT_EQ(logged[0], "\"" + WinePath(vdm_dir) + "\\VirtualDubMod.exe\" \"/s" +
                            WinePath(app_dir) + "temp.jobs\" /c /x /r");
   // The job list holds the paths as they were dropped, and Wine opens them.
-  EXPECT_EQ(logged[1], "done " + inputs[0] + " -> " + out_dir + "\\ep1.avi");
+  EXPECT_EQ(logged[2], "done " + inputs[0] + " -> " + out_dir + "\\ep1.avi");
 }
 
 // The same in the window.

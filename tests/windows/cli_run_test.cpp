@@ -137,8 +137,9 @@ TEST_F(CliRunTest, RunStartsTheEncoderWithItsCommandLineAndWaitsForIt) {
     ticks.pop_back();
     EXPECT_THAT(ticks, Each("wait."));
 
-    std::vector<std::string> logged = Lines(ReadBytes(log), "\r\n");
-    ASSERT_EQ(logged.size(), 1 + inputs.size()) << ReadBytes(log);
+    // The command line, then each job's start, its "done" and its end.
+    std::vector<std::string> logged = Lines(ReadBytes(log));
+    ASSERT_EQ(logged.size(), 1 + 3 * inputs.size()) << ReadBytes(log);
     EXPECT_EQ(logged[0], expected_command_line)
         << "the encoder got another command line";
     for (size_t k = 0; k < inputs.size(); ++k) {
