@@ -1,6 +1,7 @@
 #include "base/file_io.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -80,6 +81,29 @@ void CreateFolders(const std::string& path) {
   if (!MakeFolder(folder, reason) && !FolderIdentity(folder)) {
     throw ECreateFolderError(folder, reason);
   }
+}
+
+std::optional<std::chrono::system_clock::time_point> FileSystemNow(
+    const std::string& folder) {
+  static std::atomic<unsigned> probes{0};
+  std::string probe = folder;
+  if (!probe.empty() && probe.back() != '/' && probe.back() != kPathDelim) {
+    probe += kPathDelim;
+  }
+  // Unlike any other program's probe at the same moment.
+  probe += ".zantor-clock-" +
+           std::to_string(
+               std::chrono::steady_clock::now().time_since_epoch().count()) +
+           "-" + std::to_string(probes.fetch_add(1));
+  try {
+    WriteFileAtomically(probe, {});
+  } catch (const Exception&) {
+    return std::nullopt;
+  }
+  const std::optional<FileStatus> status = RegularFileStatus(probe);
+  RemoveFile(probe);
+  if (!status) return std::nullopt;
+  return status->modified;
 }
 
 }  // namespace zantor

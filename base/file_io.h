@@ -1,6 +1,7 @@
 #pragma once
 // Whole-file reading and atomic file replacement.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -133,6 +134,35 @@ void WriteFileAtomically(const std::string& destination,
 /// is missing, and for one that refuses the user whatever the reason (its
 /// rights, its access list, a file system mounted read-only).
 bool FolderWritable(const std::string& folder);
+
+/// An exclusive lock on a file, held while the object lives. On POSIX the
+/// programs this one starts meanwhile inherit it, so it lasts as long as
+/// the longest of them: what they read stays theirs.
+class FileLock {
+ public:
+  /// Locks `path`, making it (empty) where it is missing; nullopt when
+  /// another holder has it locked. Raises EFCreateError naming the file
+  /// when it cannot be opened.
+  static std::optional<FileLock> TryLock(const std::string& path);
+
+  FileLock(FileLock&& other) noexcept;
+  FileLock& operator=(FileLock&& other) noexcept;
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  ~FileLock();
+
+ private:
+  explicit FileLock(intptr_t handle) : handle_(handle) {}
+  // A descriptor on POSIX, a HANDLE on Windows; -1 for none.
+  intptr_t handle_ = -1;
+};
+
+/// The time by the clock of the file system that holds `folder` (a file
+/// server's clock may differ from this machine's): the time it gives a
+/// probe file written there, which is removed at once. nullopt where no
+/// file can be written there.
+std::optional<std::chrono::system_clock::time_point> FileSystemNow(
+    const std::string& folder);
 
 /// Removes the file `path`; false when it cannot be removed (none there,
 /// a folder, no right to).

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -184,10 +185,31 @@ std::vector<std::string> StartRun(const JobListInputs& inputs,
   // Taken first: every output of this Run is written after it.
   const auto start = std::chrono::system_clock::now();
   std::vector<std::string> started;
-  watch.Start(encoder, WorkFilesIn(locations.app_dir), inputs,
+  watch.Start(encoder, LeaseWorkFiles(locations.app_dir), inputs,
               locations.job_dir, EncoderText::For(encoder.host, settings),
               start, started);
   return started;
+}
+
+std::optional<std::string> BusyOutputCheck(const JobListInputs& inputs,
+                                           const RunWatch& watch,
+                                           EncoderHost host) {
+  const CodePage& code_page = CodePage::System();
+  std::unordered_set<std::string> busy;
+  for (const std::unique_ptr<RunSession>& session : watch.sessions()) {
+    for (size_t place = 0; place < session->total(); ++place) {
+      if (session->outcome(place)) continue;
+      busy.insert(FileNameKey(session->record().jobs[place].output_name,
+                              code_page, host));
+    }
+  }
+  if (busy.empty()) return std::nullopt;
+  for (const RunJob& job : RecordRun(inputs, {}).jobs) {
+    if (busy.count(FileNameKey(job.output_name, code_page, host)) > 0) {
+      return std::string(kSameOutputTwice) + job.output_name;
+    }
+  }
+  return std::nullopt;
 }
 
 std::string EncoderProgram(const TStringList& settings) {

@@ -90,6 +90,15 @@ std::vector<std::string> StartRun(const JobListInputs& inputs,
                                   const EncoderSettings& encoder,
                                   RunWatch& watch);
 
+/// The check for a Run during a watch: kSameOutputTwice and the output
+/// name of the first job of `inputs` whose output a job of `watch` that has
+/// not settled yet writes too (names compared as the file system of the
+/// encoder on `host` tells them apart); nullopt when there is none. Raises
+/// EConvertError for a start number that is no integer.
+std::optional<std::string> BusyOutputCheck(const JobListInputs& inputs,
+                                           const RunWatch& watch,
+                                           EncoderHost host);
+
 /// The encoder's program file: the setting encoder, kDefaultEncoderProgram
 /// when it is missing or empty.
 std::string EncoderProgram(const TStringList& settings);

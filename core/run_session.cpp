@@ -14,6 +14,8 @@ namespace zantor {
 namespace {
 
 constexpr std::string_view kPartsFolderName = "temp-jobs";
+static_assert(kWorkFileName == "temp.jobs",
+              "LeaseWorkFiles names the work files after the first one");
 
 // The digits of `number` without its sign.
 size_t Digits(int64_t number) {
@@ -48,7 +50,20 @@ void EmptyFolder(const std::string& folder) {
 WorkFiles WorkFilesIn(std::string_view app_dir) {
   return WorkFiles{
       std::string(app_dir) + std::string(kWorkFileName),
-      std::string(app_dir) + std::string(kPartsFolderName) + kPathDelim};
+      std::string(app_dir) + std::string(kPartsFolderName) + kPathDelim,
+      nullptr};
+}
+
+WorkFiles LeaseWorkFiles(std::string_view app_dir) {
+  for (int k = 1;; ++k) {
+    // "temp", then "temp2", "temp3", ...
+    const std::string stem = "temp" + (k == 1 ? std::string() : IntToStr(k));
+    const std::string base = std::string(app_dir) + stem;
+    std::optional<FileLock> lock = FileLock::TryLock(base + ".lock");
+    if (!lock) continue;
+    return WorkFiles{base + ".jobs", base + "-jobs" + kPathDelim,
+                     std::make_shared<FileLock>(std::move(*lock))};
+  }
 }
 
 bool IsErrorBox(const DesktopWindow& window) {
@@ -83,6 +98,7 @@ std::vector<std::string> RunSession::Start(
   record_ = RecordRun(inputs, start);
   if (IsFolder(files_.parts)) EmptyFolder(files_.parts);
   CreateOutputFolders(inputs, record_, settings_.host, settings_.wine_prefix);
+  record_.start = std::min(record_.start, OutputFoldersNow());
   inputs_ = inputs;
   job_dir_ = job_dir;
   text_ = text;
@@ -102,6 +118,33 @@ std::vector<std::string> RunSession::Start(
     StartWaiting(report);
   }
   return std::exchange(started_, {});
+}
+
+std::chrono::system_clock::time_point RunSession::OutputFoldersNow() const {
+  // An output counts as the Run's when the file system that holds it
+  // stamps it after the Run's start, and a file server's clock may lag
+  // this machine's: the start is the earliest that the output folders'
+  // own clocks tell. A few folders are asked; the jobs of one folder
+  // follow one another.
+  constexpr size_t kFoldersAsked = 8;
+  std::chrono::system_clock::time_point earliest = record_.start;
+  std::vector<std::string> asked;
+  for (const RunJob& job : record_.jobs) {
+    if (asked.size() == kFoldersAsked) break;
+    const std::optional<std::string> file =
+        OutputFile(job.output_name, settings_.host, settings_.wine_prefix);
+    if (!file) continue;
+    const size_t separator = settings_.host == EncoderHost::kWindows
+                                 ? file->find_last_of("\\/")
+                                 : file->rfind('/');
+    if (separator == std::string::npos) continue;
+    std::string folder = file->substr(0, separator + 1);
+    if (std::find(asked.begin(), asked.end(), folder) != asked.end()) continue;
+    if (const auto now = FileSystemNow(folder))
+      earliest = std::min(earliest, *now);
+    asked.push_back(std::move(folder));
+  }
+  return earliest;
 }
 
 std::string RunSession::StartEncoder(Range jobs, bool whole) {

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstddef>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "base/bregexp.h"
+#include "base/file_io.h"
 #include "core/encoder_settings.h"
 #include "core/encoder_text.h"
 #include "core/job_list.h"
@@ -40,11 +42,23 @@ struct WorkFiles {
   /// the jobs after a failed one), ending with the separator. A Run empties
   /// it when it starts; nothing else is ever deleted.
   std::string parts;
+  /// Keeps the two from every other Run while the Run and its encoders
+  /// last (LeaseWorkFiles); none where nothing else can run.
+  std::shared_ptr<FileLock> lock;
 };
 
 /// The work file "temp.jobs" and the folder "temp-jobs" in `app_dir` (which
-/// ends with the separator).
+/// ends with the separator), unlocked.
 WorkFiles WorkFilesIn(std::string_view app_dir);
+
+/// The work files of a new Run in `app_dir`: "temp.jobs" and "temp-jobs",
+/// unless another Run (of this program, or of another copy that shares the
+/// program folder) may still have an encoder reading them; then
+/// "temp2.jobs" and "temp2-jobs", and so on. They are the caller's while
+/// the returned lock lives, and on POSIX as long as an encoder started
+/// meanwhile lives (the lock file "temp.lock", "temp2.lock", ...). Raises
+/// EFCreateError naming a lock file that cannot be made.
+WorkFiles LeaseWorkFiles(std::string_view app_dir);
 
 /// How long an encoder may take to end after its error box was answered
 /// before it is ended.
@@ -88,7 +102,9 @@ class RunSession {
   RunSession(const RunSession&) = delete;
   RunSession& operator=(const RunSession&) = delete;
 
-  /// Starts the Run of `inputs`, which started at `start`: writes the whole
+  /// Starts the Run of `inputs`, which started at `start` by this
+  /// machine's clock, or earlier by the clock of a file system that holds
+  /// an output folder (FileSystemNow): writes the whole
   /// job list (the template from `job_dir`, the values in the form `text`
   /// gives) to the work file, makes the folders of outputs beside their
   /// inputs (CreateOutputFolders), and starts the first encoders: one on
@@ -157,6 +173,7 @@ class RunSession {
   };
   using Range = std::pair<size_t, size_t>;
 
+  std::chrono::system_clock::time_point OutputFoldersNow() const;
   std::string StartEncoder(Range jobs, bool whole);
   void StartWaiting(RunReport& report);
   void CollectEnded(RunReport& report);

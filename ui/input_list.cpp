@@ -38,7 +38,10 @@ std::string Bytes(const QListWidgetItem& item) {
 
 InputList::InputList(QListWidget* list, QLabel* counter, HandlerGuard guard,
                      QObject* parent)
-    : QObject(parent), list_(list), counter_(counter), guard_(std::move(guard)) {
+    : QObject(parent),
+      list_(list),
+      counter_(counter),
+      guard_(std::move(guard)) {
   list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   list_->setSortingEnabled(false);
   list_->setTextElideMode(Qt::ElideMiddle);

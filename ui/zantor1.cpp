@@ -391,6 +391,13 @@ void TForm1::btnRunClick() {
   if (!CheckInput()) return;
   std::optional<JobListInputs> inputs = JobsToRun();
   if (!inputs) return;
+  // A Run during a watch writes none of the outputs that the running
+  // batch will still write.
+  if (const std::optional<std::string> busy =
+          BusyOutputCheck(*inputs, watch_, kBuildHost)) {
+    dialogs_.ShowCheckMessage(this, QString::fromLocal8Bit(ToBytes(*busy)));
+    return;
+  }
   EncoderSettings encoder =
       ReadEncoderSettings(Settings, kBuildHost, WinePrefix());
   encoder.encoders = spnEncoders->value();

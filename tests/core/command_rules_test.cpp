@@ -114,6 +114,8 @@ TEST_F(StartRunTest, WritesTheWorkFileAndStartsTheEncoderOfTheSettingOnIt) {
   for (EncoderHost host : {EncoderHost::kWindows, EncoderHost::kWine}) {
     SCOPED_TRACE(host == EncoderHost::kWindows ? "Windows" : "Wine");
     launcher.started.clear();
+    // The Run before has let its work files go.
+    watch.Forget();
     const std::string command_line = Start(host);
     EXPECT_EQ(ReadBytes(work_file),
               ReadBytes(Fixture("job_list/numbered.jobs")));
@@ -192,16 +194,49 @@ TEST_F(StartRunTest, AFolderThatCannotBeMadeIsNamedAndNothingStarts) {
   EXPECT_FALSE(Busy());
 }
 
-TEST_F(StartRunTest, ASecondRunRewritesTheWorkFileAndJoinsTheWatch) {
+// An encoder of the first Run may not have opened its list yet: the second
+// Run writes a work file of its own and joins the watch.
+TEST_F(StartRunTest, ASecondRunWritesAWorkFileOfItsOwnAndJoinsTheWatch) {
   Start();
-  WriteBytes(work_file, "changed");
-  Start();
-  EXPECT_EQ(ReadBytes(work_file), ReadBytes(Fixture("job_list/numbered.jobs")));
+  WriteBytes(work_file, "the first Run's");
+  const std::string second = Start();
+  EXPECT_EQ(ReadBytes(work_file), "the first Run's");
+  EXPECT_EQ(ReadBytes(app_dir + "temp2.jobs"),
+            ReadBytes(Fixture("job_list/numbered.jobs")));
+  EXPECT_EQ(second, EncoderCommandLine("C:\\vdm", app_dir + "temp2.jobs",
+                                       EncoderHost::kWindows));
   EXPECT_EQ(launcher.started.size(), 2u);
   launcher.running[FakeLauncher::kFirstProcess] = false;
   EXPECT_TRUE(Busy());
   launcher.running[FakeLauncher::kFirstProcess + 1] = false;
   EXPECT_FALSE(Busy());
+  // Once the watch has let its Runs go, the next one takes the first work
+  // file again.
+  watch.Forget();
+  Start();
+  EXPECT_EQ(ReadBytes(work_file), ReadBytes(Fixture("job_list/numbered.jobs")));
+}
+
+// Outputs that the running batch will still write are no outputs for a Run
+// during the watch; settled ones are.
+TEST_F(StartRunTest, ARunDuringAWatchMayNotWriteTheOutputsOfJobsToCome) {
+  Start();
+  EXPECT_EQ(BusyOutputCheck(inputs, watch, EncoderHost::kWindows),
+            std::string(kSameOutputTwice) + "E:\\out\\ep1.avi");
+  JobListInputs other = inputs;
+  other.start_number = "10";
+  EXPECT_EQ(BusyOutputCheck(other, watch, EncoderHost::kWindows), std::nullopt);
+  // Letter case and separators as the encoder's file system reads them.
+  other.start_number = "1";
+  other.input_paths = {"D:\\cap\\x.mpg", "D:\\cap\\y.mpg"};
+  other.output_dir = "e:/OUT";
+  other.prefix = "EP";
+  EXPECT_EQ(BusyOutputCheck(other, watch, EncoderHost::kWindows),
+            std::string(kSameOutputTwice) + "e:/OUT\\EP1.avi");
+  launcher.running[FakeLauncher::kFirstProcess] = false;
+  Busy();
+  EXPECT_EQ(BusyOutputCheck(inputs, watch, EncoderHost::kWindows),
+            std::nullopt);
 }
 
 TEST(CompletionSoundPathTest, PutsTheSettingBehindTheProgramFolder) {

@@ -135,6 +135,8 @@ class SuccessorRunTest : public testing::TempDirTest {
 
 TEST_F(SuccessorRunTest, WithoutTheSettingsTheCommandLineIsAsEver) {
   for (EncoderHost host : {EncoderHost::kWindows, EncoderHost::kWine}) {
+    // The Run before has let its work files go.
+    watch.Forget();
     EXPECT_EQ(Start("vdmdir=C:\\vdm", host),
               EncoderCommandLine("C:\\vdm", app_dir + "temp.jobs", host));
   }

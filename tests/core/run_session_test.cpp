@@ -14,6 +14,12 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 #include "core/encoder_command.h"
 #include "tests/support/fake_os.h"
 #include "tests/support/temp_dir.h"
@@ -310,6 +316,38 @@ TEST_F(RunSessionTest, ARunEmptiesTheFolderOfParts) {
   EXPECT_EQ(testing::FolderNames(files.parts),
             std::vector<std::string>{"job-1.jobs"});
   EXPECT_TRUE(testing::Exists(dir / "app/keep.txt"));
+}
+
+// A Run takes the first work files that no other Run holds, in this
+// program or in another that shares the program folder, and lets them go
+// when it ends.
+TEST(LeaseWorkFilesTest, EachRunHasWorkFilesOfItsOwn) {
+  testing::TempDir dir;
+  std::optional<WorkFiles> first = LeaseWorkFiles(dir.path());
+  EXPECT_EQ(first->list, dir / "temp.jobs");
+  EXPECT_EQ(first->parts, dir / "temp-jobs/");
+  const WorkFiles second = LeaseWorkFiles(dir.path());
+  EXPECT_EQ(second.list, dir / "temp2.jobs");
+  EXPECT_EQ(second.parts, dir / "temp2-jobs/");
+  first.reset();
+  EXPECT_EQ(LeaseWorkFiles(dir.path()).list, dir / "temp.jobs");
+#ifndef _WIN32
+  // Another program holds the first lock, as an encoder started by another
+  // copy of zantor does: its lock came with it.
+  const pid_t holder = ::fork();
+  if (holder == 0) {
+    std::optional<FileLock> lock = FileLock::TryLock(dir / "temp.lock");
+    ::_exit(lock ? (::pause(), 0) : 1);
+  }
+  for (int k = 0; k < 200 && FileLock::TryLock(dir / "temp.lock"); ++k) {
+    ::usleep(10000);
+  }
+  EXPECT_EQ(LeaseWorkFiles(dir.path()).list, dir / "temp3.jobs")
+      << "the second lease is still held above";
+  ::kill(holder, SIGKILL);
+  ::waitpid(holder, nullptr, 0);
+  EXPECT_EQ(LeaseWorkFiles(dir.path()).list, dir / "temp.jobs");
+#endif
 }
 
 }  // namespace

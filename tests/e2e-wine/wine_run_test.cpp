@@ -118,5 +118,29 @@ TEST_F(WineWindowRunTest, RunWatchesTheEncodersWineWindowToTheEnd) {
   EXPECT_THAT(dialogs.errors, IsEmpty());
 }
 
+// The Windows encoder's error box under Wine is an X11 window of the
+// process that wine started: the native watch finds it, fails the job with
+// the box's title (its text is drawn, not kept) and answers it.
+TEST_F(WineCliRunTest, AnErrorBoxUnderWineFailsItsJobAndTheBatchGoesOn) {
+  std::filesystem::copy_file(ZANTOR_CLI, app_dir + "zantor-cli");
+  std::vector<std::string> args = {"run", "--interval-ms", "400", "-t", "t.job",
+                                   "-d",  out_dir,         "-p",  "ep"};
+  args.insert(args.end(), inputs.begin(), inputs.end());
+  testing::ProgramResult result = testing::RunProgram(
+      app_dir + "zantor-cli", args, {}, {},
+      {"ZANTOR_STAND_IN_BOX=b.mpg", "ZANTOR_STAND_IN_JOB_MS=200"});
+  EXPECT_EQ(result.status, 3) << result.out << result.err;
+  std::vector<std::string> jobs;
+  for (const std::string& line : Lines(result.out, "\n")) {
+    if (line.find('\t') != std::string::npos) {
+      jobs.push_back(line.substr(0, line.find('\t', 2)));
+    }
+  }
+  EXPECT_THAT(jobs, ElementsAre("1\tmade", "2\tfailed", "3\tmade", "4\tmade"))
+      << result.out;
+  EXPECT_THAT(result.out, ::testing::HasSubstr("\t-\tVirtualDubMod Error\n"));
+  EXPECT_THAT(result.out, ::testing::HasSubstr("\n3 of 4 outputs made\n"));
+}
+
 }  // namespace
 }  // namespace zantor::e2e

@@ -100,6 +100,35 @@ TEST_F(CliRunResultTest, AnOutputTheEncoderDidNotMakeIsReportedAndFailsTheRun) {
   EXPECT_FALSE(testing::Exists(out_dir + "/ep2.avi"));
 }
 
+// The output folder's file system stamps its files by a clock that lags
+// this machine's, as a file server's may: here zantor-cli's own clock runs
+// ten seconds ahead (faketime), which comes to the same. The outputs that
+// the encoder writes are still the Run's.
+TEST_F(CliRunResultTest, OutputsOnAFileSystemWhoseClockLagsCountAsMade) {
+  std::vector<std::string> args = {"-f",
+                                   "+10s",
+                                   app_dir + "zantor-cli",
+                                   "run",
+                                   "--interval-ms",
+                                   "400",
+                                   "-t",
+                                   "t.job",
+                                   "-d",
+                                   out_dir,
+                                   "-p",
+                                   "ep"};
+  args.insert(args.end(), inputs.begin(), inputs.end());
+  const ProgramResult result =
+      RunProgram("/usr/bin/faketime", args, {}, {},
+                 {"FAKETIME_DONT_FAKE_MONOTONIC=1",
+                  testing::SilentSoundDevice(dir.path())});
+  EXPECT_EQ(result.status, 0) << result.out << result.err;
+  EXPECT_THAT(result.out, ::testing::HasSubstr("\n3 of 3 outputs made\n"));
+  // The probe that asked the folder's clock is gone.
+  std::vector<std::string> left = testing::FolderNames(out_dir);
+  EXPECT_EQ(left, (std::vector<std::string>{"ep1.avi", "ep2.avi", "ep3.avi"}));
+}
+
 // A killed encoder leaves placeholder sizes and no index, a full disk a
 // file cut short: neither counts as made, though the file is there and new.
 TEST_F(CliRunResultTest, AnOutputTheEncoderLeftUnfinishedIsIncomplete) {

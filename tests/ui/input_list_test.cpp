@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QStyle>
 #include <QTest>
 #include <filesystem>
@@ -241,6 +242,7 @@ TEST_F(InputListTest, TheChosenValuesAreKeptFromOneStartToTheNext) {
     Type(first.edtPrefix, QStringLiteral("ep"));
     Type(first.edtCnt, QStringLiteral("5"));
     Click(first.cbSeq);
+    first.spnEncoders->setValue(3);
     ASSERT_TRUE(Drop(first.lstFiles->viewport(), FileUrls({"/c/a.avi"})));
   }
   {
@@ -251,6 +253,7 @@ TEST_F(InputListTest, TheChosenValuesAreKeptFromOneStartToTheNext) {
     EXPECT_FALSE(second.cbSeq->isChecked());
     EXPECT_FALSE(second.edtCnt->isEnabled());
     EXPECT_EQ(second.edtCnt->text(), QStringLiteral("5"));
+    EXPECT_EQ(second.spnEncoders->value(), 3);
     // The input list is not kept.
     EXPECT_EQ(second.lstFiles->count(), 0);
   }
@@ -270,6 +273,12 @@ TEST_F(InputListTest, TheChosenValuesAreKeptFromOneStartToTheNext) {
   EXPECT_EQ(fresh.edtOutputdir->text(), QString());
   EXPECT_TRUE(fresh.cbSeq->isChecked());
   EXPECT_EQ(fresh.edtCnt->text(), QStringLiteral("1"));
+  EXPECT_EQ(fresh.spnEncoders->value(), 1);
+
+  // Until the user chooses, the number of encoders is the setting's.
+  WriteBytes(dir / "zantor.ini", ini + "encoders=4\r\n");
+  TForm1 set(Context(), dialogs, launcher, window_titles, sound_player);
+  EXPECT_EQ(set.spnEncoders->value(), 4);
 }
 
 }  // namespace

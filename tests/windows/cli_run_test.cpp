@@ -43,7 +43,8 @@ class CliRunTest : public testing::TempDirTest {
   // Lays out the program folder (zantor-cli.exe, its settings, the job
   // folder with an encoder-format template), the encoder folder and the
   // inputs, then runs zantor-cli.exe run with a short tick.
-  testing::ProgramResult Run(const Layout& layout) {
+  testing::ProgramResult Run(const Layout& layout,
+                             std::vector<std::string> env = {}) {
     app_dir = folder + layout.program_folder + "\\";
     vdm_dir = folder + layout.encoder_folder;
     out_dir = folder + "out";
@@ -71,10 +72,10 @@ class CliRunTest : public testing::TempDirTest {
     }
     // The encoder opens its window only after the first tick, so that its
     // process alone says at first that it works.
-    return testing::RunProgram(
-        app_dir + "zantor-cli.exe", args, {}, {},
-        {"ZANTOR_STAND_IN_OPEN_MS=600", "ZANTOR_STAND_IN_JOB_MS=400",
-         "ZANTOR_STAND_IN_LOG=" + log});
+    env.insert(env.end(),
+               {"ZANTOR_STAND_IN_OPEN_MS=600", "ZANTOR_STAND_IN_JOB_MS=400",
+                "ZANTOR_STAND_IN_LOG=" + log});
+    return testing::RunProgram(app_dir + "zantor-cli.exe", args, {}, {}, env);
   }
 
   const std::string folder = Win(dir.path());
@@ -150,6 +151,39 @@ TEST_F(CliRunTest, RunStartsTheEncoderWithItsCommandLineAndWaitsForIt) {
     fs::remove_all(folder);
     fs::create_directories(folder);
   }
+}
+
+// The encoder's error box fails its job alone, with the box's own text as
+// the reason; zantor presses its OK button, and the encoder starts again on
+// the job after it, which keeps its number.
+TEST_F(CliRunTest, AnErrorBoxFailsItsJobWithItsTextAndTheBatchGoesOn) {
+  const Layout layout = {"a box at the second job",
+                         "tools",
+                         "vdm",
+                         "cap",
+                         {"a.mpg", "b.mpg", "c.mpg"},
+                         true,
+                         {"ep1.avi", "ep2.avi", "ep3.avi"},
+                         false};
+  testing::ProgramResult result = Run(layout, {"ZANTOR_STAND_IN_BOX=b.mpg"});
+  EXPECT_EQ(result.status, 3) << result.out << result.err;
+  const std::vector<std::string> lines = Lines(result.out, "\n");
+  std::vector<std::string> jobs;
+  for (const std::string& line : lines) {
+    if (line.find('\t') != std::string::npos) jobs.push_back(line);
+  }
+  ASSERT_EQ(jobs.size(), 3u) << result.out;
+  EXPECT_EQ(jobs[0].substr(0, 7), "1\tmade\t");
+  EXPECT_EQ(jobs[1], "2\tfailed\t" + out_dir + "\\ep2.avi\t-\t" +
+                         "Cannot open the file \"" + inputs[1] +
+                         "\": the stand-in refuses it.");
+  EXPECT_EQ(jobs[2].substr(0, 7), "3\tmade\t");
+  EXPECT_EQ(lines.back(), "2 of 3 outputs made");
+  // Started again on the last job alone, from a list of its own.
+  EXPECT_THAT(result.out,
+              ::testing::HasSubstr(vdm_dir + "\\VirtualDubMod.exe /x /s" +
+                                   app_dir + "temp-jobs\\job-3.jobs\n"));
+  EXPECT_FALSE(testing::Exists(out_dir + "\\ep2.avi"));
 }
 
 // In code page 932: the program folder, the inputs and their names hold 表,
