@@ -25,6 +25,8 @@ namespace {
 
 constexpr char kNumberedNames[] = "numbered";
 constexpr char kInputNames[] = "input";
+constexpr char kWindowsHost[] = "windows";
+constexpr char kWineHost[] = "wine";
 
 // The lines of the --inputs-from file or of standard input; nullopt after
 // writing the reason when the file cannot be read.
@@ -41,7 +43,8 @@ std::optional<LargeBytes> InputsFromBytes(const std::string& source, Io& io) {
   }
 }
 
-// The settings file beside the program; empty settings when there is none.
+}  // namespace
+
 TStringList SettingsBesideProgram() {
   const std::string app_dir = ProgramLocations(ExecutablePath()).app_dir;
   if (!std::filesystem::exists(app_dir + std::string(kSettingsFileName))) {
@@ -50,7 +53,18 @@ TStringList SettingsBesideProgram() {
   return LoadSettings(app_dir);
 }
 
-}  // namespace
+EncoderHost HostFor(const std::string& option) {
+  if (option.empty()) return kBuildHost;
+  return option == kWindowsHost ? EncoderHost::kWindows : EncoderHost::kWine;
+}
+
+void AddHostOption(CLI::App& command, std::string& host) {
+  command
+      .add_option("--host", host,
+                  "the host that runs the encoder: windows, or wine on "
+                  "another system (default: this system's)")
+      ->check(CLI::IsMember({kWindowsHost, kWineHost}));
+}
 
 void AddJobDirOption(CLI::App& command, std::string& job_dir) {
   command.add_option(
