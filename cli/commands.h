@@ -106,8 +106,8 @@ TStringList SettingsBesideProgram();
 EncoderHost HostFor(const std::string& option);
 
 /// Adds --host, the host whose encoder the command lines and file names are
-/// for, to `command`.
-void AddHostOption(CLI::App& command, std::string& host);
+/// for, to `command`; returns the option.
+CLI::Option* AddHostOption(CLI::App& command, std::string& host);
 
 /// The job folder: --jobdir when given (a final separator added where it
 /// has none), else the one in the program folder (ProgramLocations).

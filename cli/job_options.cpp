@@ -58,8 +58,8 @@ EncoderHost HostFor(const std::string& option) {
   return option == kWindowsHost ? EncoderHost::kWindows : EncoderHost::kWine;
 }
 
-void AddHostOption(CLI::App& command, std::string& host) {
-  command
+CLI::Option* AddHostOption(CLI::App& command, std::string& host) {
+  return command
       .add_option("--host", host,
                   "the host that runs the encoder: windows, or wine on "
                   "another system (default: this system's)")

@@ -56,16 +56,18 @@ void AddMakeJobs(CLI::App& app, Action& action) {
   AddJobOptions(*command, *options);
   CLI::Option* output_option =
       command->add_option("-o,--output", *output, "the job list file to write");
+  CLI::Option* each_option = command->add_option(
+      "--each", each->folder,
+      "instead of one list, write one list a job into FOLDER "
+      "(job-0001.jobs, ...) and the file commands, one "
+      "command line a job that starts the encoder on its list");
+  each_option->excludes(output_option);
+  AddHostOption(*command, each->host)->needs(each_option);
   command
-      ->add_option("--each", each->folder,
-                   "instead of one list, write one list a job into FOLDER "
-                   "(job-0001.jobs, ...) and the file commands, one "
-                   "command line a job that starts the encoder on its list")
-      ->excludes(output_option);
-  AddHostOption(*command, each->host);
-  command->add_option("--vdmdir", each->vdmdir,
-                      "with --each: the encoder's folder that the command "
-                      "lines name (default: the setting vdmdir)");
+      ->add_option("--vdmdir", each->vdmdir,
+                   "with --each: the encoder's folder that the command "
+                   "lines name (default: the setting vdmdir)")
+      ->needs(each_option);
   command
       ->add_option(
           "--code-page", options->code_page,

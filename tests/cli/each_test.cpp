@@ -76,7 +76,8 @@ class EachCliTest : public testing::TempDirTest {
 
   const std::string app_dir = dir / "app/";
   const std::string vdm_dir = dir / "vdm dir";
-  const std::string batch = dir / "batch";
+  // A blank and a quote, which the shell lines must quote.
+  const std::string batch = dir / "the batch's lists";
 };
 
 // The jobs of a whole list that the template above fills: each from its
@@ -186,6 +187,9 @@ TEST_F(EachCliTest, ARerunReplacesTheListsAndAForeignFileIsRefused) {
   ProgramResult neither = MakeJobs({}, Inputs(1));
   EXPECT_EQ(neither.status, 2);
   EXPECT_THAT(neither.err, HasSubstr("--each"));
+  EXPECT_EQ(
+      MakeJobs({"-o", dir / "l.jobs", "--vdmdir", "/v"}, Inputs(1)).status, 2);
+  EXPECT_FALSE(fs::exists(dir / "l.jobs"));
 }
 
 TEST_F(EachCliTest, SkipCompleteLeavesOutTheJobsWhoseOutputsAreThere) {
@@ -201,9 +205,8 @@ TEST_F(EachCliTest, SkipCompleteLeavesOutTheJobsWhoseOutputsAreThere) {
 // as the encoder under Wine: "wine" on PATH runs the native stand-in
 // itself.
 TEST_F(EachCliTest, ParallelRunsTheCommandsAndCheckTellsEveryOutcome) {
-  if (RunProgram("/bin/sh", {"-c", "command -v parallel"}).status != 0) {
-    GTEST_SKIP() << "GNU parallel is not installed (scripts/install-deps)";
-  }
+  ASSERT_EQ(RunProgram("/bin/sh", {"-c", "command -v parallel"}).status, 0)
+      << "GNU parallel is missing: scripts/install-deps installs it";
   fs::copy_file(ZANTOR_STAND_IN_ENCODER, vdm_dir + "/VirtualDubMod.exe");
   fs::create_directories(dir / "bin");
   WriteBytes(dir / "bin/wine", "#!/bin/sh\nexec \"$@\"\n");
@@ -212,13 +215,12 @@ TEST_F(EachCliTest, ParallelRunsTheCommandsAndCheckTellsEveryOutcome) {
   ASSERT_EQ(each.status, 0) << each.err;
 
   const std::string path = "PATH=" + dir / "bin" + ":" + getenv("PATH");
-  ProgramResult parallel =
-      RunProgram("/bin/sh",
-                 {"-c", "parallel -j2 --joblog '" + dir / "jobs.log" + "' < '" +
-                            batch + "/commands'"},
-                 {}, dir.path(),
-                 {path, "DISPLAY=", "ZANTOR_STAND_IN_JOB_MS=200",
-                  "ZANTOR_STAND_IN_LOG=" + dir / "stand-in.log"});
+  ProgramResult parallel = RunProgram(
+      "/bin/sh", {"-c", "parallel -j2 --joblog \"$JOBLOG\" < \"$COMMANDS\""},
+      {}, dir.path(),
+      {path, "JOBLOG=" + dir / "jobs.log", "COMMANDS=" + batch + "/commands",
+       "DISPLAY=", "ZANTOR_STAND_IN_JOB_MS=200",
+       "ZANTOR_STAND_IN_LOG=" + dir / "stand-in.log"});
   ASSERT_EQ(parallel.status, 0) << parallel.err;
   // Two at once: a job started before another one ended.
   const std::string log = ReadBytes(dir / "stand-in.log");
@@ -226,7 +228,6 @@ TEST_F(EachCliTest, ParallelRunsTheCommandsAndCheckTellsEveryOutcome) {
 
   ProgramResult check = Cli({"check", batch});
   EXPECT_EQ(check.status, 0) << check.err;
-  const std::string size = std::to_string(fs::file_size(dir / "out/1.avi"));
   std::vector<std::string> expected;
   for (int k = 1; k <= 4; ++k) {
     expected.push_back(std::to_string(k) + "\tmade\t" + dir / "out" + "\\" +
@@ -275,7 +276,7 @@ TEST_F(EachCliTest, CheckReadsTheStatesOfTheEncodersQueueFile) {
                      "// $error \"Cannot open \\\"Z:\\\\in.mpg\\\".\"\r\n") +
                  job(4, 2, "gone.avi", "") + "// $done\r\n");
   ProgramResult check = Cli({"check", "--host", "wine", dir / "queue.jobs"});
-  EXPECT_EQ(check.status, 3);
+  EXPECT_EQ(check.status, 3) << check.err;
   const std::string avi_size = std::to_string(tools::StandInAvi("x").size());
   const std::string older =
       std::to_string(tools::StandInAvi("an older run's").size());
@@ -287,6 +288,11 @@ TEST_F(EachCliTest, CheckReadsTheStatesOfTheEncodersQueueFile) {
                               "\"Z:\\in.mpg\".",
                           "4\tmissing\tZ:" + out + "/gone.avi\t-",
                           "1 of 4 outputs made"));
+
+  ProgramResult no_list = Cli({"check", dir / "none.jobs"});
+  EXPECT_EQ(no_list.status, 1);
+  EXPECT_THAT(no_list.err, HasSubstr(dir / "none.jobs"));
+  EXPECT_EQ(no_list.out, "");
 }
 
 // Names with escapes and UTF-8 file calls, read as the encoder reads them.
