@@ -113,7 +113,13 @@ void AddMakeJobs(CLI::App& app, Action& action) {
       JobOptions rest;
       if (options->skip_complete) {
         rest = *options;
-        if (!LeaveOutCompleteJobs(rest, io)) return kExitOk;
+        if (!LeaveOutCompleteJobs(rest, io)) {
+          if (each->folder.empty()) return kExitOk;
+          // The folder is written with no job: the lists of an earlier
+          // batch must not run again.
+          rest.inputs.input_paths = {};
+          rest.inputs.job_numbers.clear();
+        }
         to_write = &rest.inputs;
       }
       if (!each->folder.empty()) {

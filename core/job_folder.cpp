@@ -75,7 +75,7 @@ void WriteJobFolder(const std::string& folder, const std::string& job_dir,
   ListFolder(folder, [&entries](const FolderEntry& entry) {
     entries.push_back(entry);
   });
-  std::vector<std::string> old_lists;
+  std::vector<std::string> old_files;
   for (const FolderEntry& entry : entries) {
     if (entry.name == "." || entry.name == "..") continue;
     if (entry.is_folder || entry.may_open_as_folder ||
@@ -85,10 +85,12 @@ void WriteJobFolder(const std::string& folder, const std::string& job_dir,
                              "\", which is no job list or commands file of "
                              "a batch.");
     }
-    if (entry.name != kCommandsFileName) old_lists.push_back(entry.name);
+    old_files.push_back(entry.name);
   }
   CreateFolders(folder);
-  for (const std::string& name : old_lists) RemoveFile(folder + name);
+  // The commands go too: until the new ones are written, none may name a
+  // list that is gone.
+  for (const std::string& name : old_files) RemoveFile(folder + name);
 
   const RunRecord record = RecordRun(inputs, {});
   const size_t width = JobNumberWidth(record);

@@ -41,10 +41,10 @@ bool IsJobFolderFile(std::string_view name);
 /// each job, MakeJobList of that job alone with its number (the template
 /// from `job_dir`, the values in the form `text` gives), named by
 /// PartFileName, and kCommandsFileName with SchedulerCommand for each, a
-/// line each, ended by CR LF for kWindows and by LF for kWine. The job
-/// lists of an earlier run in the folder are removed first. Raises
+/// line each, ended by CR LF for kWindows and by LF for kWine. The files
+/// of an earlier run in the folder are removed first. Raises
 /// EFolderError naming the folder and the entry when it holds anything
-/// else than such files, before anything is written or removed; what
+/// other than such files, before anything is written or removed; what
 /// MakeJobList raises; EFCreateError or EInOutError naming a file that
 /// cannot be written (every file is replaced atomically).
 void WriteJobFolder(const std::string& folder, const std::string& job_dir,

@@ -199,6 +199,15 @@ TEST_F(EachCliTest, SkipCompleteLeavesOutTheJobsWhoseOutputsAreThere) {
   ASSERT_EQ(each.status, 0) << each.err;
   EXPECT_THAT(FolderNames(batch),
               ElementsAre("commands", "job-1.jobs", "job-3.jobs"));
+
+  // Every output there: no list of the earlier batch may run again.
+  WriteBytes(dir / "out/1.avi", tools::StandInAvi("done before"));
+  WriteBytes(dir / "out/3.avi", tools::StandInAvi("done before"));
+  ProgramResult none =
+      MakeJobs({"--each", batch, "--skip-complete"}, Inputs(3));
+  ASSERT_EQ(none.status, 0) << none.err;
+  EXPECT_THAT(FolderNames(batch), ElementsAre("commands"));
+  EXPECT_EQ(ReadBytes(batch + "/commands"), "");
 }
 
 // GNU parallel runs the commands, two at once, with the stand-in encoder
