@@ -1,4 +1,3 @@
-#include <filesystem>
 #include <future>
 #include <memory>
 #include <optional>
@@ -12,6 +11,7 @@
 #include "core/command_rules.h"
 #include "core/encoder_settings.h"
 #include "core/job_folder.h"
+#include "platform/os.h"
 
 namespace zantor::cli {
 namespace {
@@ -36,7 +36,7 @@ int WriteEach(const JobOptions& options, const JobListInputs& to_write,
   const EncoderSettings encoder =
       ReadEncoderSettings(SettingsBesideProgram(), host, WinePrefix());
   // The command lines name the lists by a path that every machine sees.
-  std::string folder = std::filesystem::absolute(each.folder).string();
+  std::string folder = AbsolutePath(each.folder);
   if (folder.back() != '/' && folder.back() != kPathDelim) folder += kPathDelim;
   TBRegExp regexp;
   WriteJobFolder(folder, JobDirFor(options.job_dir), to_write, text, regexp,

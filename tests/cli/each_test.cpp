@@ -176,6 +176,19 @@ TEST_F(EachCliTest, ARerunReplacesTheListsAndAForeignFileIsRefused) {
               ElementsAre("commands", "job-1.jobs", "job-2.jobs"));
   EXPECT_EQ(Lines(ReadBytes(batch + "/commands")).size(), 2u);
 
+  // A folder named relative to the working folder: the commands name its
+  // lists by their full paths.
+  ProgramResult relative = RunProgram(
+      app_dir + "zantor-cli",
+      {"make-jobs", "-t", "t.job", "-d", dir / "out", "--each", "rel", "--host",
+       "windows", "--vdmdir", "C:\\vdm", dir / "a.mpg"},
+      {}, dir.path());
+  ASSERT_EQ(relative.status, 0) << relative.err;
+  EXPECT_EQ(ReadBytes(dir / "rel/commands"),
+            PartCommandLine("C:\\vdm", dir / "rel/job-1.jobs",
+                            EncoderHost::kWindows) +
+                "\r\n");
+
   WriteBytes(batch + "/notes.txt", "mine");
   ProgramResult refused = MakeJobs({"--each", batch}, Inputs(1));
   EXPECT_EQ(refused.status, 1);
