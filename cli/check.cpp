@@ -39,30 +39,43 @@ std::vector<std::string> ListsOf(const std::string& path) {
   return lists;
 }
 
-// Turns the names the encoder reads into this system's file names: under
-// Wine the ANSI ones from the encoder's code page into UTF-8, the
-// locale's encoding of file names; on Windows the bytes are the ANSI names
-// the file system takes.
+// Turns the names the encoder reads into this system's file names. Under
+// Wine the ANSI ones go from the encoder's code page into UTF-8, the
+// encoding of file names on a UTF-8 locale (on any other they stay as
+// read). On Windows the ANSI names are what the file system takes, and a
+// successor's UTF-8 ones are turned into them.
 class SystemNames {
  public:
   SystemNames(EncoderHost host, const TStringList& settings) {
-    if (host == EncoderHost::kWindows) return;
+    if (host == EncoderHost::kWindows) {
+      const std::string charset = CurrentLocaleCharset();
+      if (kBuildHost == EncoderHost::kWindows && charset.size() > 2 &&
+          charset.substr(2) != std::to_string(kUtf8CodePage)) {
+        from_utf8_ = std::make_unique<CodePageConverter>(
+            "UTF-8", StrToInt(charset.substr(2)));
+      }
+      return;
+    }
     const std::string setting = settings.Values(kCodePageKey);
     const int code_page =
         setting.empty() ? EncoderCodePageFromLocale() : StrToInt(setting);
-    if (code_page != kUtf8CodePage) {
+    if (code_page != kUtf8CodePage && IsUtf8Charset(CurrentLocaleCharset())) {
       from_ansi_ = std::make_unique<CodePageConverter>(
           "CP" + std::to_string(code_page), kUtf8CodePage);
     }
   }
 
+  /// Raises ECodePageError for a UTF-8 name that the ANSI code page of
+  /// Windows cannot hold.
   std::string Name(const ScriptName& name) const {
-    if (name.utf8 || !from_ansi_) return name.bytes;
-    return from_ansi_->Convert(name.bytes);
+    const CodePageConverter* converter =
+        name.utf8 ? from_utf8_.get() : from_ansi_.get();
+    return converter ? converter->Convert(name.bytes) : name.bytes;
   }
 
  private:
   std::unique_ptr<CodePageConverter> from_ansi_;
+  std::unique_ptr<CodePageConverter> from_utf8_;
 };
 
 // The outcome of one output of a listed job. A queue file's record of a
