@@ -103,24 +103,6 @@ CheckedOutput CheckListedOutput(const ListedJob& job, std::string name,
   return checked;
 }
 
-// The line of PrintOutcome, with the queue's state in the place of the
-// output's for a job that has not run to its end.
-void PrintChecked(const CheckedOutput& checked, std::ostream& out) {
-  if (!checked.unfinished) {
-    PrintOutcome(checked.outcome, out);
-    return;
-  }
-  const JobOutcome& outcome = checked.outcome;
-  out << outcome.job.number << '\t' << QueueStateName(*checked.unfinished)
-      << '\t' << outcome.job.output_name << '\t';
-  if (outcome.size) {
-    out << *outcome.size;
-  } else {
-    out << '-';
-  }
-  out << '\n';
-}
-
 }  // namespace
 
 void AddCheck(CLI::App& app, Action& action) {
@@ -145,12 +127,21 @@ void AddCheck(CLI::App& app, Action& action) {
       size_t total = 0;
       for (const std::string& path : *paths) {
         for (const std::string& list : ListsOf(path)) {
-          for (const ListedJob& job :
-               ReadJobList(ReadFileBytes(list), script_text)) {
+          const std::vector<ListedJob> jobs =
+              ReadJobList(ReadFileBytes(list), script_text);
+          if (std::none_of(jobs.begin(), jobs.end(), [](const ListedJob& job) {
+                return !job.outputs.empty();
+              })) {
+            io.err << "no job of " << list << " saves an output\n";
+          }
+          for (const ListedJob& job : jobs) {
             for (const ScriptName& output : job.outputs) {
               const CheckedOutput checked = CheckListedOutput(
                   job, names.Name(output), encoder_host, prefix);
-              PrintChecked(checked, io.out);
+              PrintOutcome(checked.outcome, io.out,
+                           checked.unfinished
+                               ? QueueStateName(*checked.unfinished)
+                               : std::string_view());
               ++total;
               if (!checked.unfinished && checked.outcome.made()) ++made;
             }

@@ -311,6 +311,13 @@ TEST_F(EachCliTest, CheckReadsTheStatesOfTheEncodersQueueFile) {
                           "4\tmissing\tZ:" + out + "/gone.avi\t-",
                           "1 of 4 outputs made"));
 
+  // A list of which no job saves anything tells nothing: said so.
+  WriteBytes(dir / "empty.jobs", "// $numjobs 1\r\nVirtualDub.Close();\r\n");
+  ProgramResult empty = Cli({"check", dir / "empty.jobs"});
+  EXPECT_EQ(empty.status, 0);
+  EXPECT_EQ(empty.out, "0 of 0 outputs made\n");
+  EXPECT_THAT(empty.err, HasSubstr(dir / "empty.jobs"));
+
   ProgramResult no_list = Cli({"check", dir / "none.jobs"});
   EXPECT_EQ(no_list.status, 1);
   EXPECT_THAT(no_list.err, HasSubstr(dir / "none.jobs"));
