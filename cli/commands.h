@@ -92,10 +92,11 @@ bool LeaveOutCompleteJobs(JobOptions& options, Io& io);
 /// The form of the job list's values for `options`: --code-page "none"
 /// as given, a number converted to that code page, empty as the window
 /// writes them; --script-text "ansi" or "utf8", empty as the window
-/// writes them. What the window writes comes from the settings file
-/// in the program folder, when there is one. Raises what EncoderText and
-/// ParseScriptText raise.
-EncoderText EncoderTextFor(const JobOptions& options);
+/// writes them for the encoder on `host`. What the window writes comes
+/// from the settings file in the program folder, when there is one. Raises
+/// what EncoderText and ParseScriptText raise.
+EncoderText EncoderTextFor(const JobOptions& options,
+                           EncoderHost host = kBuildHost);
 
 /// The settings file beside the program; empty settings when there is
 /// none.

@@ -166,7 +166,7 @@ bool LeaveOutCompleteJobs(JobOptions& options, Io& io) {
   return true;
 }
 
-EncoderText EncoderTextFor(const JobOptions& options) {
+EncoderText EncoderTextFor(const JobOptions& options, EncoderHost host) {
   // The settings beside the program, read only when an option leaves
   // something to them.
   const TStringList settings =
@@ -182,7 +182,7 @@ EncoderText EncoderTextFor(const JobOptions& options) {
   if (!options.code_page.empty()) {
     return EncoderText::ConvertedTo(std::stoi(options.code_page), script_text);
   }
-  return EncoderText::For(kBuildHost, settings).WithScriptText(script_text);
+  return EncoderText::For(host, settings).WithScriptText(script_text);
 }
 
 std::string JobDirFor(const std::string& option) {

@@ -24,15 +24,16 @@ struct EachOptions {
 };
 
 // Writes the folder of --each for `to_write`, the jobs left to do of
-// `options`, after the output names of every job passed the check.
+// `options`, for the encoder on `host`, after the output names of every
+// job passed the check.
 int WriteEach(const JobOptions& options, const JobListInputs& to_write,
-              const EncoderText& text, const EachOptions& each, Io& io) {
+              const EncoderText& text, EncoderHost host,
+              const EachOptions& each, Io& io) {
   if (const std::optional<std::string> failed =
-          ConflictCheck(options.inputs, text, kBuildHost)) {
+          ConflictCheck(options.inputs, text, host)) {
     io.err << *failed << "\n";
     return kExitUsage;
   }
-  const EncoderHost host = HostFor(each.host);
   const EncoderSettings encoder =
       ReadEncoderSettings(SettingsBesideProgram(), host, WinePrefix());
   // The command lines name the lists by a path that every machine sees.
@@ -105,7 +106,10 @@ void AddMakeJobs(CLI::App& app, Action& action) {
       if (int status = ReadJobInputs(*options, io); status != kExitOk) {
         return status;
       }
-      const EncoderText text = EncoderTextFor(*options);
+      // The lists of --each are for the encoder on the host it names.
+      const EncoderHost host =
+          each->folder.empty() ? kBuildHost : HostFor(each->host);
+      const EncoderText text = EncoderTextFor(*options, host);
       // The check covers every job of the list as given; the list holds
       // those left to do (a copy only where some may be left out: a long
       // list is not copied otherwise).
@@ -123,7 +127,7 @@ void AddMakeJobs(CLI::App& app, Action& action) {
         to_write = &rest.inputs;
       }
       if (!each->folder.empty()) {
-        return WriteEach(*options, *to_write, text, *each, io);
+        return WriteEach(*options, *to_write, text, host, *each, io);
       }
       // The output names are checked on a second thread while the list is
       // made, as a long list spends as much time in the check as in the

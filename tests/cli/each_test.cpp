@@ -167,6 +167,31 @@ TEST_F(EachCliTest, WritesTheOneJobListsARunWritesAndTheCommandsThatStartIt) {
   }
 }
 
+// The values are written for the encoder on the host --host names: as
+// given for Windows, in the code page Wine derives from the locale (1252
+// for C.UTF-8) under Wine.
+TEST_F(EachCliTest, TheListsAreWrittenForTheHostTheyAreFor) {
+  const std::string input = dir / "caf\xc3\xa9.mpg";
+  WriteBytes(input, "input");
+  struct Case {
+    const char* host;
+    const char* name;
+  };
+  const Case cases[] = {{"windows", "caf\xc3\xa9"}, {"wine", "caf\xe9"}};
+  for (const Case& c : cases) {
+    ProgramResult each =
+        RunProgram(app_dir + "zantor-cli",
+                   {"make-jobs", "-t", "t.job", "-d", "E:\\out", "--names",
+                    "input", "--each", batch, "--host", c.host, input},
+                   {}, {}, {"LC_ALL=C.UTF-8", "LANG="});
+    ASSERT_EQ(each.status, 0) << each.err;
+    EXPECT_THAT(ReadBytes(batch + "/job-1.jobs"),
+                HasSubstr("VirtualDub.SaveAVI(\"E:\\\\out\\\\" +
+                          std::string(c.name) + ".mpg\");"))
+        << c.host;
+  }
+}
+
 TEST_F(EachCliTest, ARerunReplacesTheListsAndAForeignFileIsRefused) {
   ASSERT_EQ(MakeJobs({"--each", batch}, Inputs(12)).status, 0);
   ASSERT_TRUE(fs::exists(batch + "/job-12.jobs"));
