@@ -57,6 +57,11 @@ std::string Lower(std::string_view text) {
 
 }  // namespace
 
+bool IsUtf8Charset(std::string_view charset) {
+  return charset == "UTF-8" || charset == "utf-8" || charset == "UTF8" ||
+         charset == "utf8";
+}
+
 int AnsiCodePageForLocale(std::string_view locale_name) {
   // language[_territory][.charset][@modifier]; the charset never counts.
   const size_t language_end = locale_name.find_first_of("_.@");

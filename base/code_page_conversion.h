@@ -37,6 +37,9 @@ int EncoderCodePageFromLocale();
 std::string CurrentLocaleName();
 std::string CurrentLocaleCharset();
 
+/// Whether `charset`, a name as CurrentLocaleCharset gives it, is UTF-8.
+bool IsUtf8Charset(std::string_view charset);
+
 /// A character that has no place in the target code page.
 class ECodePageError : public Exception {
  public:

@@ -2,7 +2,7 @@
 // The sub-commands of zantor-cli. Each adds itself to the application and
 // runs when chosen; every one returns the process exit status:
 // 0 done, 1 the operation failed, 2 a usage error or a failed check,
-// 3 (run only) the encoder has ended but an output is missing.
+// 3 (run and check) an output is missing.
 
 #include <CLI/CLI.hpp>
 #include <functional>
@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "base/string_list.h"
+#include "core/encoder_command.h"
 #include "core/encoder_text.h"
 #include "core/job_list.h"
 
@@ -90,10 +92,23 @@ bool LeaveOutCompleteJobs(JobOptions& options, Io& io);
 /// The form of the job list's values for `options`: --code-page "none"
 /// as given, a number converted to that code page, empty as the window
 /// writes them; --script-text "ansi" or "utf8", empty as the window
-/// writes them. What the window writes comes from the settings file
-/// in the program folder, when there is one. Raises what EncoderText and
-/// ParseScriptText raise.
-EncoderText EncoderTextFor(const JobOptions& options);
+/// writes them for the encoder on `host`. What the window writes comes
+/// from the settings file in the program folder, when there is one. Raises
+/// what EncoderText and ParseScriptText raise.
+EncoderText EncoderTextFor(const JobOptions& options,
+                           EncoderHost host = kBuildHost);
+
+/// The settings file beside the program; empty settings when there is
+/// none.
+TStringList SettingsBesideProgram();
+
+/// The encoder host that --host names ("windows" or "wine"); kBuildHost for
+/// an empty `option`.
+EncoderHost HostFor(const std::string& option);
+
+/// Adds --host, the host whose encoder the command lines and file names are
+/// for, to `command`; returns the option.
+CLI::Option* AddHostOption(CLI::App& command, std::string& host);
 
 /// The job folder: --jobdir when given (a final separator added where it
 /// has none), else the one in the program folder (ProgramLocations).
@@ -112,5 +127,11 @@ void AddImportTemplate(CLI::App& app, Action& action);
 /// the encoder works and "complete." at its end, plays the sound and
 /// prints which outputs were made.
 void AddRun(CLI::App& app, Action& action);
+
+/// check: reads job lists (or folders that make-jobs --each wrote) and
+/// prints the outcome of every job as run prints it, then "<made> of <all>
+/// outputs made"; kExitOk when every output is made, else
+/// kExitOutputMissing.
+void AddCheck(CLI::App& app, Action& action);
 
 }  // namespace zantor::cli

@@ -25,6 +25,8 @@ namespace {
 
 constexpr char kNumberedNames[] = "numbered";
 constexpr char kInputNames[] = "input";
+constexpr char kWindowsHost[] = "windows";
+constexpr char kWineHost[] = "wine";
 
 // The lines of the --inputs-from file or of standard input; nullopt after
 // writing the reason when the file cannot be read.
@@ -41,7 +43,8 @@ std::optional<LargeBytes> InputsFromBytes(const std::string& source, Io& io) {
   }
 }
 
-// The settings file beside the program; empty settings when there is none.
+}  // namespace
+
 TStringList SettingsBesideProgram() {
   const std::string app_dir = ProgramLocations(ExecutablePath()).app_dir;
   if (!std::filesystem::exists(app_dir + std::string(kSettingsFileName))) {
@@ -50,7 +53,18 @@ TStringList SettingsBesideProgram() {
   return LoadSettings(app_dir);
 }
 
-}  // namespace
+EncoderHost HostFor(const std::string& option) {
+  if (option.empty()) return kBuildHost;
+  return option == kWindowsHost ? EncoderHost::kWindows : EncoderHost::kWine;
+}
+
+CLI::Option* AddHostOption(CLI::App& command, std::string& host) {
+  return command
+      .add_option("--host", host,
+                  "the host that runs the encoder: windows, or wine on "
+                  "another system (default: this system's)")
+      ->check(CLI::IsMember({kWindowsHost, kWineHost}));
+}
 
 void AddJobDirOption(CLI::App& command, std::string& job_dir) {
   command.add_option(
@@ -152,7 +166,7 @@ bool LeaveOutCompleteJobs(JobOptions& options, Io& io) {
   return true;
 }
 
-EncoderText EncoderTextFor(const JobOptions& options) {
+EncoderText EncoderTextFor(const JobOptions& options, EncoderHost host) {
   // The settings beside the program, read only when an option leaves
   // something to them.
   const TStringList settings =
@@ -168,7 +182,7 @@ EncoderText EncoderTextFor(const JobOptions& options) {
   if (!options.code_page.empty()) {
     return EncoderText::ConvertedTo(std::stoi(options.code_page), script_text);
   }
-  return EncoderText::For(kBuildHost, settings).WithScriptText(script_text);
+  return EncoderText::For(host, settings).WithScriptText(script_text);
 }
 
 std::string JobDirFor(const std::string& option) {

@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
   zantor::cli::AddListTemplates(app, action);
   zantor::cli::AddImportTemplate(app, action);
   zantor::cli::AddRun(app, action);
+  zantor::cli::AddCheck(app, action);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {

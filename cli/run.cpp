@@ -22,8 +22,10 @@ constexpr int kSoundWaitMs = 10000;
 
 }  // namespace
 
-void PrintOutcome(const JobOutcome& outcome, std::ostream& out) {
-  out << outcome.job.number << '\t' << OutputStateName(outcome.state) << '\t'
+void PrintOutcome(const JobOutcome& outcome, std::ostream& out,
+                  std::string_view state) {
+  out << outcome.job.number << '\t'
+      << (state.empty() ? OutputStateName(outcome.state) : state) << '\t'
       << outcome.job.output_name << '\t';
   if (outcome.size) {
     out << *outcome.size;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/string_list.h"
@@ -63,8 +64,11 @@ int RunEncoder(const JobListInputs& inputs, const Locations& locations,
 /// number, its state ("made", "missing", "incomplete" or "failed"), the
 /// output name and the output file's size in bytes ("-" when there is no
 /// file); for a failed job then the reason, its control characters turned
-/// into blanks so that it stays on the line.
-void PrintOutcome(const JobOutcome& outcome, std::ostream& out);
+/// into blanks so that it stays on the line. A `state` that is not empty
+/// stands in the place of the outcome's own (check prints the state of a
+/// queued job that has not run so).
+void PrintOutcome(const JobOutcome& outcome, std::ostream& out,
+                  std::string_view state = {});
 
 /// The progress line: "3/10 jobs, 2 made" (settled jobs, all jobs, made
 /// outputs), and " · 47%" where the encoder tells how far the job at work

@@ -10,11 +10,6 @@
 namespace zantor {
 namespace {
 
-bool IsUtf8Charset(std::string_view charset) {
-  return charset == "UTF-8" || charset == "utf-8" || charset == "UTF8" ||
-         charset == "utf8";
-}
-
 std::string Lower(std::string_view text) {
   std::string out(text);
   for (char& c : out) {

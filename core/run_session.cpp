@@ -8,6 +8,7 @@
 #include "base/file_io.h"
 #include "base/file_status.h"
 #include "base/text.h"
+#include "core/job_parts.h"
 #include "core/locations.h"
 
 namespace zantor {
@@ -16,23 +17,6 @@ namespace {
 constexpr std::string_view kPartsFolderName = "temp-jobs";
 static_assert(kWorkFileName == "temp.jobs",
               "LeaseWorkFiles names the work files after the first one");
-
-// The digits of `number` without its sign.
-size_t Digits(int64_t number) {
-  size_t digits = 1;
-  for (uint64_t rest = static_cast<uint64_t>(number < 0 ? -number : number);
-       rest >= 10; rest /= 10) {
-    ++digits;
-  }
-  return digits;
-}
-
-// `number` padded with zeros to `width` digits, a minus sign in front.
-std::string Padded(int64_t number, size_t width) {
-  std::string digits = IntToStr(number < 0 ? -number : number);
-  if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
-  return number < 0 ? "-" + digits : digits;
-}
 
 // Removes the files that an earlier Run left in `folder`.
 void EmptyFolder(const std::string& folder) {
@@ -103,9 +87,7 @@ std::vector<std::string> RunSession::Start(
   job_dir_ = job_dir;
   text_ = text;
   outcomes_.assign(record_.jobs.size(), std::nullopt);
-  for (const RunJob& job : record_.jobs) {
-    number_width_ = std::max(number_width_, Digits(job.number));
-  }
+  number_width_ = JobNumberWidth(record_);
   if (record_.jobs.empty()) return {};
   const Range all{0, record_.jobs.size()};
   if (settings_.encoders <= 1) {
@@ -152,7 +134,9 @@ std::string RunSession::StartEncoder(Range jobs, bool whole) {
   if (!whole) {
     CreateFolders(files_.parts);
     file = PartFile(jobs);
-    MakeJobList(file, job_dir_, PartInputs(jobs), regexp_, *text_);
+    MakeJobList(file, job_dir_,
+                PartInputs(inputs_, record_, jobs.first, jobs.second), regexp_,
+                *text_);
   }
   std::string command_line =
       whole ? EncoderCommandLine(settings_.vdmdir, file, settings_.host,
@@ -172,28 +156,9 @@ std::string RunSession::StartEncoder(Range jobs, bool whole) {
   return command_line;
 }
 
-JobListInputs RunSession::PartInputs(Range jobs) const {
-  JobListInputs part;
-  part.template_name = inputs_.template_name;
-  part.sequence = inputs_.sequence;
-  part.output_dir = inputs_.output_dir;
-  part.prefix = inputs_.prefix;
-  std::vector<std::string_view> paths;
-  for (size_t place = jobs.first; place < jobs.second; ++place) {
-    paths.push_back(inputs_.input_paths[place]);
-    part.job_numbers.push_back(record_.jobs[place].number);
-  }
-  part.input_paths = PackedStrings(paths.begin(), paths.end());
-  return part;
-}
-
 std::string RunSession::PartFile(Range jobs) const {
-  std::string name =
-      "job-" + Padded(record_.jobs[jobs.first].number, number_width_);
-  if (jobs.second - jobs.first > 1) {
-    name += "-" + Padded(record_.jobs[jobs.second - 1].number, number_width_);
-  }
-  return files_.parts + name + ".jobs";
+  return files_.parts +
+         PartFileName(record_, jobs.first, jobs.second, number_width_);
 }
 
 void RunSession::StartWaiting(RunReport& report) {

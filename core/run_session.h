@@ -188,7 +188,6 @@ class RunSession {
   void SettleLeftOver(RunReport& report);
   std::optional<size_t> JobAtWork(const Encoder& encoder) const;
   RunReport Report(RunReport report);
-  JobListInputs PartInputs(Range jobs) const;
   std::string PartFile(Range jobs) const;
 
   Launcher& launcher_;

@@ -1,5 +1,5 @@
-// The running program's own file. What differs between the systems is in
-// posix/ and win32/.
+// The running program's own file, and full paths from the working folder. What
+// differs between the systems is in posix/ and win32/.
 
 #include "platform/os.h"
 

@@ -19,6 +19,13 @@ namespace zantor {
 /// cannot tell.
 std::string ExecutablePath();
 
+/// `path` as a full path: as it is where it is one, else from the working
+/// folder (on Windows also a path rooted on the working drive, "\x", or
+/// relative to a drive's working folder, "D:x"). Nothing is resolved or
+/// checked. Raises Exception when the system cannot tell the working
+/// folder.
+std::string AbsolutePath(const std::string& path);
+
 /// Whether the standard error stream is a terminal, where a line can be
 /// redrawn in place; false for a file or a pipe.
 bool StandardErrorIsTerminal();
