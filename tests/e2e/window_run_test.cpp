@@ -81,10 +81,14 @@ TEST_F(WindowRunTest, ASecondRunJoinsTheWatchOnTheFirstOnesSchedule) {
   ClickRun();
   QTest::qWait(1000);
   const int remaining_before = Form().Timer1->remainingTime();
+  // Outputs of their own, from a work file of its own.
+  ui::testing::Type(Form().edtPrefix, QStringLiteral("second"));
   ClickRun();
   EXPECT_LE(Form().Timer1->remainingTime(), remaining_before)
       << "the schedule started anew";
-  EXPECT_EQ(StatusText(Form()).toStdString(), ExpectedCommandLine());
+  EXPECT_EQ(StatusText(Form()).toStdString(),
+            "\"" + vdm_dir + "\\VirtualDubMod.exe\" /s\"" + WinePath(app_dir) +
+                "temp2.jobs\" /c /x /r");
   EXPECT_TRUE(QTest::qWaitFor([this] { return EncoderWindows() == 2; }, 3000))
       << "the second encoder did not come up beside the first";
 
@@ -103,6 +107,7 @@ TEST_F(WindowRunTest, AFailedRunDuringAWatchLeavesTheWatchGoing) {
   QTest::qWait(500);
   // The encoder keeps working; its program file is gone for the next Run.
   std::filesystem::remove(vdm_dir + "/VirtualDubMod.exe");
+  ui::testing::Type(Form().edtPrefix, QStringLiteral("second"));
   ClickRun();
   ASSERT_EQ(dialogs.errors.size(), 1u);
   EXPECT_THAT(dialogs.errors[0].toStdString(), HasSubstr("not found"));

@@ -71,6 +71,9 @@ TEST_F(RunTest, AsksWhetherToLeaveOutTheJobsWhoseOutputsAreComplete) {
   Run();
   EXPECT_EQ(ReadBytes(dir / "temp.jobs").rfind("// $numjobs 3\r\n", 0), 0u);
   EXPECT_EQ(launcher.started.size(), 1u);
+  // That Run ends before the next.
+  launcher.EndAll();
+  form.Timer1Timer();
 
   Run();
   const std::string list = ReadBytes(dir / "temp.jobs");
@@ -194,11 +197,24 @@ TEST_F(RunTest, ARunDuringAWatchJoinsItOnItsSchedule) {
   FillInputs();
   Run();
   const int watch = form.Timer1->timerId();
-  WriteBytes(dir / "temp.jobs", "changed");
+  WriteBytes(dir / "temp.jobs", "the first Run's");
+  // The same outputs as the running batch's are refused, and nothing
+  // starts.
+  Run();
+  EXPECT_EQ(dialogs.check_messages,
+            std::vector<QString>{
+                QStringLiteral("same output twice: E:\\out\\ep1.avi")});
+  EXPECT_EQ(launcher.started.size(), 1u);
+  // Other outputs: the Run joins the watch, with a work file of its own,
+  // since the first encoder may not have read its own yet.
+  Type(form.edtPrefix, QStringLiteral("second"));
   Run();
   EXPECT_EQ(form.Timer1->timerId(), watch);
   EXPECT_EQ(launcher.started.size(), 2u);
-  EXPECT_NE(ReadBytes(dir / "temp.jobs"), "changed");
+  EXPECT_EQ(ReadBytes(dir / "temp.jobs"), "the first Run's");
+  EXPECT_NE(ReadBytes(dir / "temp2.jobs").find("second1.avi"),
+            std::string::npos);
+  EXPECT_NE(launcher.started[1].find("temp2.jobs"), std::string::npos);
 
   launcher.running[FakeLauncher::kFirstProcess] = false;
   form.Timer1Timer();
@@ -233,6 +249,7 @@ TEST_F(RunTest, AStartThatFailsDuringAWatchLeavesTheWatchRunning) {
   const QString status = StatusText(form);
   launcher.start_failure = "no such program";
 
+  Type(form.edtPrefix, QStringLiteral("second"));
   Run();
   EXPECT_EQ(dialogs.errors.size(), 1u);
   EXPECT_TRUE(form.Timer1->isActive());

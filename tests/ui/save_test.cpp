@@ -219,7 +219,7 @@ TEST_F(SaveTest, AFailedJobListIsShownAndLeavesTheFileAndTheStatusAsTheyWere) {
     EXPECT_FALSE(Exists(dir / "missing"));
     EXPECT_EQ(FolderNames(dir.path()),
               (std::vector<std::string>{"job", "old.jobs", "temp.jobs",
-                                        "zantor.ini"}));
+                                        "temp.lock", "zantor.ini"}));
   }
 }
 
