@@ -16,6 +16,10 @@
 #include "tests/support/temp_dir.h"
 #include "tools/avi_writer.h"
 
+// The lists' paths, the shell lines of "commands" and GNU parallel are
+// those of a POSIX system; the Windows leg does not run these.
+#ifndef _WIN32
+
 namespace zantor {
 namespace {
 
@@ -384,3 +388,5 @@ TEST_F(EachCliTest, CheckReadsTheNamesAsTheEncoderDoes) {
 
 }  // namespace
 }  // namespace zantor
+
+#endif  // _WIN32

@@ -90,6 +90,9 @@ class RunSessionTest : public testing::TempDirTest {
   void SetUp() override {
     WriteBytes(dir / "t.job", "in=%openfile1% #%cnt%\r\n");
     std::filesystem::create_directories(dir / "app");
+    // Where Windows puts the outputs "<dir>out\<n>.avi"; elsewhere they
+    // are files of the test's folder whose names hold a backslash.
+    std::filesystem::create_directories(dir / "out");
     inputs.template_name = "t.job";
     inputs.output_dir = dir / "out";
     settings.vdmdir = "C:\\vdm";
@@ -325,10 +328,10 @@ TEST(LeaseWorkFilesTest, EachRunHasWorkFilesOfItsOwn) {
   testing::TempDir dir;
   std::optional<WorkFiles> first = LeaseWorkFiles(dir.path());
   EXPECT_EQ(first->list, dir / "temp.jobs");
-  EXPECT_EQ(first->parts, dir / "temp-jobs/");
+  EXPECT_EQ(first->parts, dir / "temp-jobs" + kPathDelim);
   const WorkFiles second = LeaseWorkFiles(dir.path());
   EXPECT_EQ(second.list, dir / "temp2.jobs");
-  EXPECT_EQ(second.parts, dir / "temp2-jobs/");
+  EXPECT_EQ(second.parts, dir / "temp2-jobs" + kPathDelim);
   first.reset();
   EXPECT_EQ(LeaseWorkFiles(dir.path()).list, dir / "temp.jobs");
 #ifndef _WIN32
