@@ -252,9 +252,7 @@ std::optional<size_t> RunSession::JobAtWork(const Encoder& encoder) const {
   // complete is the one it stopped at.
   for (size_t place = encoder.first + encoder.watch.settled().size();
        place < encoder.end(); ++place) {
-    if (!CheckOutput(record_.jobs[place], record_.start, settings_.host,
-                     settings_.wine_prefix)
-             .made()) {
+    if (!Check(place).made()) {
       return place;
     }
   }
@@ -298,11 +296,7 @@ void RunSession::FailAt(Encoder& encoder, size_t place,
                         const std::string& reason, RunReport& report) {
   encoder.watch.SettleBefore(place - encoder.first);
   TakeSettled(encoder, report);
-  JobOutcome outcome = CheckOutput(record_.jobs[place], record_.start,
-                                   settings_.host, settings_.wine_prefix);
-  outcome.state = OutputState::kFailed;
-  outcome.reason = reason;
-  SetOutcome(place, std::move(outcome), report);
+  SetOutcome(place, Failed(place, reason), report);
   // The jobs after it had no turn: they wait for the next encoder, ahead
   // of every other job.
   if (place + 1 < encoder.end())
@@ -328,22 +322,27 @@ void RunSession::SetOutcome(size_t place, JobOutcome outcome,
 void RunSession::FailRange(Range jobs, const std::string& reason,
                            RunReport& report) {
   for (size_t place = jobs.first; place < jobs.second; ++place) {
-    JobOutcome outcome = CheckOutput(record_.jobs[place], record_.start,
-                                     settings_.host, settings_.wine_prefix);
-    outcome.state = OutputState::kFailed;
-    outcome.reason = reason;
-    SetOutcome(place, std::move(outcome), report);
+    SetOutcome(place, Failed(place, reason), report);
   }
+}
+
+JobOutcome RunSession::Check(size_t place) const {
+  return CheckOutput(record_.jobs[place], record_.start, settings_.host,
+                     settings_.wine_prefix);
+}
+
+JobOutcome RunSession::Failed(size_t place, const std::string& reason) const {
+  JobOutcome outcome = Check(place);
+  outcome.state = OutputState::kFailed;
+  outcome.reason = reason;
+  return outcome;
 }
 
 void RunSession::SettleLeftOver(RunReport& report) {
   // Jobs that never started: what their outputs are, as after any Run.
   for (const Range& jobs : waiting_) {
     for (size_t place = jobs.first; place < jobs.second; ++place) {
-      SetOutcome(place,
-                 CheckOutput(record_.jobs[place], record_.start, settings_.host,
-                             settings_.wine_prefix),
-                 report);
+      SetOutcome(place, Check(place), report);
     }
   }
   waiting_.clear();

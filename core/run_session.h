@@ -185,6 +185,10 @@ class RunSession {
   void TakeSettled(Encoder& encoder, RunReport& report);
   void SetOutcome(size_t place, JobOutcome outcome, RunReport& report);
   void FailRange(Range jobs, const std::string& reason, RunReport& report);
+  // The outcome of the job at `place` as its output is (CheckOutput), and
+  // that outcome failed for `reason`.
+  JobOutcome Check(size_t place) const;
+  JobOutcome Failed(size_t place, const std::string& reason) const;
   void SettleLeftOver(RunReport& report);
   std::optional<size_t> JobAtWork(const Encoder& encoder) const;
   RunReport Report(RunReport report);
