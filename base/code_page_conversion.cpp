@@ -59,7 +59,7 @@ std::string Lower(std::string_view text) {
 
 bool IsUtf8Charset(std::string_view charset) {
   return charset == "UTF-8" || charset == "utf-8" || charset == "UTF8" ||
-         charset == "utf8";
+         charset == "utf8" || charset == "CP65001";
 }
 
 int AnsiCodePageForLocale(std::string_view locale_name) {
@@ -110,6 +110,16 @@ int EncoderCodePageFromLocale() {
     if (all && *all) name = all;
   }
   return AnsiCodePageForLocale(name);
+}
+
+std::string CodePageConverter::Convert(std::string_view text) const {
+  std::string out;
+  if (!TryConvert(text, out)) {
+    throw ECodePageError("\"" + std::string(text) +
+                         "\" cannot be written in the encoder's code page " +
+                         std::to_string(code_page_));
+  }
+  return out;
 }
 
 }  // namespace zantor

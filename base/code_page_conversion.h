@@ -37,8 +37,23 @@ int EncoderCodePageFromLocale();
 std::string CurrentLocaleName();
 std::string CurrentLocaleCharset();
 
-/// Whether `charset`, a name as CurrentLocaleCharset gives it, is UTF-8.
+/// Whether `charset`, a name as CurrentLocaleCharset gives it, is UTF-8
+/// ("CP65001" included: a Windows process whose code page is UTF-8).
 bool IsUtf8Charset(std::string_view charset);
+
+/// The ANSI code page of the system itself, as the programs that do not ask
+/// for another one read their text: on Windows the system locale's (a
+/// process of zantor's own reads and writes UTF-8 instead); elsewhere the
+/// one Wine derives from the locale (EncoderCodePageFromLocale).
+int SystemAnsiCodePage();
+
+/// Whether every byte of `text` is ASCII: such text reads the same in the
+/// locale's character set and in every Windows code page.
+inline bool IsAscii(std::string_view text) {
+  unsigned char high = 0;
+  for (char c : text) high |= static_cast<unsigned char>(c);
+  return high < 0x80;
+}
 
 /// A character that has no place in the target code page.
 class ECodePageError : public Exception {
@@ -63,6 +78,13 @@ class CodePageConverter {
   /// character has no place in the code page. Safe to call from several
   /// threads at once.
   std::string Convert(std::string_view text) const;
+  /// `text` in the target code page as Convert gives it, except that a
+  /// character that has no place there becomes one "?", as Windows writes
+  /// such a character in its code page. Never raises for that.
+  std::string ConvertMarked(std::string_view text) const;
+  /// Convert into `out` (replaced); false, with `out` undefined, where a
+  /// character has no place in the code page.
+  bool TryConvert(std::string_view text, std::string& out) const;
 
   int code_page() const { return code_page_; }
 

@@ -209,6 +209,12 @@ struct FolderId {
 /// when `path` opens no folder (a file, nothing, a dangling link).
 std::optional<FolderId> FolderIdentity(const std::string& path);
 
+/// The short (8.3) name of the file or folder `path` as Windows gives it,
+/// every part of the path that has one in its short form; empty where the
+/// system gives none (no such file, a volume that keeps no short names, a
+/// system other than Windows).
+std::string ShortPathName(const std::string& path);
+
 /// Creates the folder `path` and those of its parents that are missing;
 /// nothing when it is there. A final separator is allowed. Raises
 /// ECreateFolderError naming the first folder that could not be made.

@@ -123,6 +123,12 @@ std::string ExtractFileName(std::string_view path, const CodePage& code_page) {
   return std::string(path.substr(last + 1));
 }
 
+std::string_view FileNamePart(std::string_view path,
+                              const CodePage& code_page) {
+  const size_t last = LastDelimiter(path, code_page);
+  return last == std::string_view::npos ? path : path.substr(last + 1);
+}
+
 std::string IntToStr(int64_t value) { return std::to_string(value); }
 
 int32_t StrToInt(std::string_view text) {

@@ -72,6 +72,10 @@ std::string ExtractFilePath(std::string_view path,
 std::string ExtractFileName(std::string_view path,
                             const CodePage& code_page = CodePage::System());
 
+/// ExtractFileName(path, code_page) as a part of `path`, without a copy.
+std::string_view FileNamePart(std::string_view path,
+                              const CodePage& code_page = CodePage::System());
+
 /// Plain decimal form: "-" before negative numbers, no leading zeros.
 std::string IntToStr(int64_t value);
 

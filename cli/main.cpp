@@ -5,9 +5,11 @@
 #include <iostream>
 
 #include "cli/commands.h"
+#include "platform/os.h"
 
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
+  zantor::ShowProcessTextOnConsole();
   CLI::App app{"zantor-cli: encoder job lists for scripted batches",
                "zantor-cli"};
   app.require_subcommand(1);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/errors.h"
+#include "base/file_io.h"
 #include "core/command_rules.h"
 #include "core/locations.h"
 
@@ -59,22 +60,6 @@ const char* Utf8Fault(std::string_view text) {
   return nullptr;
 }
 
-// `inputs` with the three values through `convert`.
-template <typename Convert>
-JobListInputs Converted(const JobListInputs& inputs, Convert&& convert) {
-  JobListInputs converted;
-  converted.template_name = inputs.template_name;
-  converted.start_number = inputs.start_number;
-  converted.sequence = inputs.sequence;
-  converted.job_numbers = inputs.job_numbers;
-  for (std::string_view path : inputs.input_paths) {
-    converted.input_paths.push_back(convert(path));
-  }
-  converted.output_dir = convert(inputs.output_dir);
-  converted.prefix = convert(inputs.prefix);
-  return converted;
-}
-
 }  // namespace
 
 ScriptText ParseScriptText(std::string_view name) {
@@ -122,8 +107,20 @@ EncoderText EncoderText::ConvertedTo(int code_page, ScriptText script_text) {
 
 EncoderText EncoderText::For(EncoderHost host, const TStringList& settings) {
   const ScriptText script_text = ScriptTextFor(settings);
-  if (host == EncoderHost::kWindows) {
+  if (host == EncoderHost::kWindows && kBuildHost != EncoderHost::kWindows) {
+    // A list made here for a Windows machine: the values as given.
     return AsGiven(CodePage::System(), script_text);
+  }
+  if (host == EncoderHost::kWindows) {
+    // The encoder reads the system's ANSI code page; zantor's own text is
+    // in its process's code page (UTF-8 where the system follows the
+    // program's manifest). Where the two are one, nothing is converted.
+    const int system = SystemAnsiCodePage();
+    if (CurrentLocaleCharset() == "CP" + std::to_string(system)) {
+      return AsGiven(CodePage::System(), script_text)
+          .WithShortNames(&ShortPathName);
+    }
+    return ConvertedTo(system, script_text).WithShortNames(&ShortPathName);
   }
   const std::string setting = settings.Values(kCodePageKey);
   return ConvertedTo(
@@ -132,24 +129,166 @@ EncoderText EncoderText::For(EncoderHost host, const TStringList& settings) {
 }
 
 EncoderText EncoderText::WithScriptText(ScriptText script_text) const {
-  return EncoderText(*code_page_, converter_, script_text);
+  EncoderText text(*code_page_, converter_, script_text);
+  text.short_name_ = short_name_;
+  return text;
+}
+
+EncoderText EncoderText::WithShortNames(
+    std::function<std::string(const std::string&)> short_name) const {
+  EncoderText text = *this;
+  text.short_name_ = std::move(short_name);
+  return text;
+}
+
+std::string_view EncoderText::Form(ValueForm form, std::string_view value,
+                                   Names names, std::string& buffer) const {
+  switch (form) {
+    case ValueForm::kUtf8:
+      return Utf8Form(value, names, buffer);
+    case ValueForm::kComment:
+      if (!converter_ || IsAscii(value)) return value;
+      buffer = converter_->ConvertMarked(value);
+      return buffer;
+    case ValueForm::kAnsi:
+      break;
+  }
+  return AnsiForm(value, names, buffer);
+}
+
+std::string_view EncoderText::AnsiForm(std::string_view value, Names names,
+                                       std::string& buffer) const {
+  if (!converter_ || IsAscii(value)) return value;
+  if (converter_->TryConvert(value, buffer)) return buffer;
+  if (names == Names::kFile && short_name_) {
+    std::string part_form;
+    const std::string shortened =
+        Shortened(value, [this, &part_form](std::string_view part) {
+          return IsAscii(part) || converter_->TryConvert(part, part_form);
+        });
+    if (!shortened.empty() && converter_->TryConvert(shortened, buffer)) {
+      return buffer;
+    }
+  }
+  Refuse(value, names,
+         "cannot be written in the encoder's code page " +
+             std::to_string(converter_->code_page()));
+}
+
+std::string_view EncoderText::Utf8Form(std::string_view value, Names names,
+                                       std::string& buffer) const {
+  if (IsAscii(value)) return value;
+  const auto to_utf8 = [this](std::string_view text, std::string& out) {
+    if (to_utf8_) {
+      out = to_utf8_->Convert(text);
+    } else {
+      out.assign(text);
+    }
+  };
+  to_utf8(value, buffer);
+  const char* fault = Utf8Fault(buffer);
+  if (!fault) return buffer;
+  if (names == Names::kFile && short_name_) {
+    std::string part_form;
+    const std::string shortened =
+        Shortened(value, [&to_utf8, &part_form](std::string_view part) {
+          to_utf8(part, part_form);
+          return Utf8Fault(part_form) == nullptr;
+        });
+    if (!shortened.empty()) {
+      to_utf8(shortened, buffer);
+      if (!Utf8Fault(buffer)) return buffer;
+    }
+  }
+  Refuse(value, names, fault);
+}
+
+std::string EncoderText::Shortened(
+    std::string_view path,
+    const std::function<bool(std::string_view)>& holds) const {
+  const CodePage& code_page = given_code_page();
+  std::string out;
+  size_t begin = 0;
+  for (size_t at = 0;;) {
+    const bool end = at == path.size();
+    if (!end && path[at] != '\\' && path[at] != '/') {
+      at += code_page.CharLength(path, at);
+      continue;
+    }
+    const std::string_view part = path.substr(begin, at - begin);
+    if (holds(part)) {
+      out += part;
+    } else {
+      const std::string short_path = short_name_(std::string(path.substr(0, at)));
+      const std::string_view short_part = FileNamePart(short_path, code_page);
+      if (short_path.empty() || short_part.empty() || !holds(short_part)) {
+        return std::string();
+      }
+      out += short_part;
+    }
+    if (end) return out;
+    out += path[at];
+    begin = ++at;
+  }
+}
+
+void EncoderText::Refuse(std::string_view value, Names names,
+                         std::string_view why) const {
+  if (names == Names::kOutputFileName) {
+    throw ECodePageError("The output named after \"" + std::string(value) +
+                         "\" " + std::string(why) +
+                         ": numbered names avoid it");
+  }
+  std::string text = "\"" + std::string(value) + "\" " + std::string(why);
+  if (names == Names::kFile && short_name_) {
+    text += ", and Windows gives it no short name";
+  }
+  throw ECodePageError(text);
+}
+
+std::string EncoderText::OpenableName(const std::string& path) const {
+  std::string buffer;
+  const std::string_view form = AnsiForm(path, Names::kFile, buffer);
+  if (form.data() == path.data() || !converter_) return path;
+  // The command line is started in the system's encoding: the parts the
+  // code page holds stay as they are, the others take their short names.
+  std::string part_form;
+  return Shortened(path, [this, &part_form](std::string_view part) {
+    return IsAscii(part) || converter_->TryConvert(part, part_form);
+  });
+}
+
+JobListInputs EncoderText::Apply(const JobListInputs& inputs,
+                                 ValueForm form) const {
+  JobListInputs converted;
+  converted.template_name = inputs.template_name;
+  converted.start_number = inputs.start_number;
+  converted.sequence = inputs.sequence;
+  converted.job_numbers = inputs.job_numbers;
+  std::string buffer;
+  for (std::string_view path : inputs.input_paths) {
+    converted.input_paths.push_back(Form(form, path, Names::kFile, buffer));
+    if (!inputs.sequence) {
+      Form(form, FileNamePart(path, given_code_page()),
+           Names::kOutputFileName, buffer);
+    }
+  }
+  // With "%inputdir%" the output folder is made from each input's.
+  converted.output_dir = std::string(
+      Form(form, inputs.output_dir,
+           OutputBesideInput(inputs) ? Names::kText : Names::kFile, buffer));
+  converted.prefix =
+      std::string(Form(form, inputs.prefix, Names::kText, buffer));
+  return converted;
 }
 
 JobListInputs EncoderText::Apply(const JobListInputs& inputs) const {
   if (!converter_) return inputs;
-  return Converted(inputs, [this](std::string_view value) {
-    return converter_->Convert(value);
-  });
+  return Apply(inputs, ValueForm::kAnsi);
 }
 
 JobListInputs EncoderText::ApplyUtf8(const JobListInputs& inputs) const {
-  return Converted(inputs, [this](std::string_view value) {
-    std::string utf8 = to_utf8_ ? to_utf8_->Convert(value) : std::string(value);
-    if (const char* fault = Utf8Fault(utf8)) {
-      throw ECodePageError("\"" + std::string(value) + "\" " + fault);
-    }
-    return utf8;
-  });
+  return Apply(inputs, ValueForm::kUtf8);
 }
 
 }  // namespace zantor

@@ -8,10 +8,20 @@
 //
 // The encoder's successors read the file names of their file calls as
 // UTF-8 (script_calls.h). With the script text kUtf8 a value has a second
-// form for those calls, converted from the system's encoding (the ANSI
-// code page on Windows, the locale's elsewhere) to UTF-8.
+// form for those calls, converted from the system's encoding (UTF-8 in
+// zantor's own process on Windows, the locale's elsewhere) to UTF-8.
+//
+// On Windows zantor itself reads and writes every name in UTF-8, whole,
+// while the encoder reads its ANSI calls in the system's ANSI code page. A
+// file or folder that exists and whose name that code page cannot hold is
+// given there by its short (8.3) name, which Windows gives in plain ASCII;
+// only the parts of the path that need it are shortened. The comment lines
+// of a job ("// $input ...") take the code page's bytes with "?" for what
+// it cannot hold, as the encoder writes them itself.
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "base/code_page_conversion.h"
@@ -19,6 +29,7 @@
 #include "base/text.h"
 #include "core/encoder_command.h"
 #include "core/job_list.h"
+#include "core/placeholders.h"
 
 namespace zantor {
 
@@ -69,10 +80,42 @@ class EncoderText {
 
   /// The same with the script text `script_text`.
   EncoderText WithScriptText(ScriptText script_text) const;
+  /// The same with `short_name` giving the short name of an existing file
+  /// or folder (ShortPathName's contract); For gives ShortPathName for the
+  /// encoder on Windows, every other form none.
+  EncoderText WithShortNames(
+      std::function<std::string(const std::string&)> short_name) const;
+
+  /// What a value names, which tells what may stand for it.
+  enum class Names {
+    /// A file or folder that exists (an input, the output folder, the work
+    /// file): where the form cannot hold its name, its short name may.
+    kFile,
+    /// Anything else (the prefix).
+    kText,
+    /// The file name of an output named after its input.
+    kOutputFileName,
+  };
+
+  /// `value` (as the system gives it) in `form`: `value` itself where the
+  /// form reads its bytes as they are (ASCII, or no conversion at all),
+  /// else the form written into `buffer`. Raises ECodePageError naming the
+  /// value when the form cannot hold it (never for ValueForm::kComment).
+  std::string_view Form(ValueForm form, std::string_view value, Names names,
+                        std::string& buffer) const;
+
+  /// The name by which the encoder opens `path`, an existing file, handed
+  /// on its command line: `path` where the ANSI code page holds it, else
+  /// with its short name in the parts that need one. In the system's
+  /// encoding, as the command line is started. Raises ECodePageError as
+  /// Form does.
+  std::string OpenableName(const std::string& path) const;
 
   /// `inputs` with the input paths, the output folder and the prefix as
-  /// the encoder reads them in its ANSI code page. Raises ECodePageError
-  /// naming the value when a character has no place in that code page.
+  /// the encoder reads them in its ANSI code page (Form with kAnsi).
+  /// Raises ECodePageError naming the value when a character has no place
+  /// in that code page; for outputs named after their inputs, also where
+  /// an input's file name has none.
   JobListInputs Apply(const JobListInputs& inputs) const;
   /// Whether Apply changes anything: false for values as given, which then
   /// need no copy.
@@ -85,8 +128,16 @@ class EncoderText {
   /// successors' reader cannot read.
   JobListInputs ApplyUtf8(const JobListInputs& inputs) const;
 
+  /// `inputs` in `form` (Apply, ApplyUtf8, or the comment form).
+  JobListInputs Apply(const JobListInputs& inputs, ValueForm form) const;
+
   /// Which bytes of the written values lead a double-byte character.
   const CodePage& code_page() const { return *code_page_; }
+  /// Which bytes of the values as given lead one: the written values'
+  /// where nothing is converted, else the system's.
+  const CodePage& given_code_page() const {
+    return converter_ ? CodePage::System() : *code_page_;
+  }
   ScriptText script_text() const { return script_text_; }
 
  private:
@@ -99,6 +150,19 @@ class EncoderText {
   ScriptText script_text_;
   // From the system's encoding to UTF-8; null where that is UTF-8 already.
   std::shared_ptr<const CodePageConverter> to_utf8_;
+  std::function<std::string(const std::string&)> short_name_;
+
+  std::string_view AnsiForm(std::string_view value, Names names,
+                            std::string& buffer) const;
+  std::string_view Utf8Form(std::string_view value, Names names,
+                            std::string& buffer) const;
+  // `path` with each part that `holds` refuses in its short form; empty
+  // where a part has no short name that `holds` takes.
+  std::string Shortened(
+      std::string_view path,
+      const std::function<bool(std::string_view)>& holds) const;
+  [[noreturn]] void Refuse(std::string_view value, Names names,
+                           std::string_view why) const;
 };
 
 }  // namespace zantor

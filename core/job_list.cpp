@@ -116,9 +116,13 @@ bool OutputBesideInput(const JobListInputs& inputs) {
   return inputs.output_dir.find(kInputDir) != std::string::npos;
 }
 
-void AppendOutputName(std::string& out, const JobListInputs& inputs,
-                      std::string_view input, int64_t number,
-                      const CodePage& code_page) {
+namespace {
+
+// AppendOutputName with the file name of an output named after its input
+// given: `file_name`, in the form `input` takes.
+void AppendOutput(std::string& out, const JobListInputs& inputs,
+                  std::string_view input, int64_t number,
+                  std::string_view file_name, const CodePage& code_page) {
   const size_t folder_at = out.size();
   out += inputs.output_dir;
   if (OutputBesideInput(inputs)) {
@@ -134,8 +138,17 @@ void AppendOutputName(std::string& out, const JobListInputs& inputs,
     out += IntToStr(number);
     out += ".avi";
   } else {
-    out += ExtractFileName(input, code_page);
+    out += file_name;
   }
+}
+
+}  // namespace
+
+void AppendOutputName(std::string& out, const JobListInputs& inputs,
+                      std::string_view input, int64_t number,
+                      const CodePage& code_page) {
+  AppendOutput(out, inputs, input, number, FileNamePart(input, code_page),
+               code_page);
 }
 
 std::string OutputName(const JobListInputs& inputs, std::string_view input,
@@ -163,19 +176,40 @@ void MakeJobList(const std::string& destination, const std::string& job_dir,
 
   const JobTemplate job_template(template_lines.Text(), text.code_page(),
                                  text.script_text() == ScriptText::kUtf8);
-  // The values in each form the template takes; the ANSI form as given
-  // needs no copy.
-  std::array<std::optional<JobListInputs>, 2> converted;
-  std::array<const JobListInputs*, 2> forms = {&inputs, nullptr};
-  std::array<const CodePage*, 2> code_pages = {&text.code_page(),
-                                               &CodePage::SingleByte()};
-  if (job_template.Uses(ValueForm::kAnsi) && text.Converts()) {
-    converted[0] = text.Apply(inputs);
-    forms[0] = &*converted[0];
-  }
-  if (job_template.Uses(ValueForm::kUtf8)) {
-    converted[1] = text.ApplyUtf8(inputs);
-    forms[1] = &*converted[1];
+  using Names = EncoderText::Names;
+  // Which bytes lead a double-byte character in each form: the encoder's
+  // code page, but UTF-8 has none.
+  const std::array<const CodePage*, kValueForms> code_pages = {
+      &text.code_page(), &CodePage::SingleByte(), &text.code_page()};
+  const CodePage& given = text.given_code_page();
+
+  // One form's state: the output folder and the prefix in that form,
+  // and one job's values, their memory reused from job to job.
+  struct FormState {
+    explicit FormState(TBRegExp& regexp)
+        : input_form(regexp), output_form(regexp) {}
+    bool used = false;
+    bool output_used = false;
+    JobListInputs values;
+    ScriptForm input_form, output_form;
+    std::string input_buffer, name_buffer, output_name, input_script,
+        output_script;
+  };
+  std::array<FormState, kValueForms> state = {
+      FormState(regexp), FormState(regexp), FormState(regexp)};
+  std::string buffer;
+  for (size_t form = 0; form < kValueForms; ++form) {
+    FormState& s = state[form];
+    const auto value_form = static_cast<ValueForm>(form);
+    s.used = job_template.Uses(value_form);
+    s.output_used = job_template.Uses(value_form, 1) ||
+                    job_template.Uses(value_form, 3);
+    if (!s.output_used) continue;
+    s.values.sequence = inputs.sequence;
+    s.values.output_dir = text.Form(
+        value_form, inputs.output_dir,
+        OutputBesideInput(inputs) ? Names::kText : Names::kFile, buffer);
+    s.values.prefix = text.Form(value_form, inputs.prefix, Names::kText, buffer);
   }
 
   AtomicFileWriter writer(destination);
@@ -185,28 +219,32 @@ void MakeJobList(const std::string& destination, const std::string& job_dir,
       IntToStr(count > 0 ? JobNumber(inputs, start, count - 1) : start - 1));
   writer.Write("\r\n");
 
-  // One job's values in each form, their memory reused from job to job.
-  struct FormState {
-    explicit FormState(TBRegExp& regexp)
-        : input_form(regexp), output_form(regexp) {}
-    ScriptForm input_form, output_form;
-    std::string output_name, input_script, output_script;
-  };
-  std::array<FormState, 2> state = {FormState(regexp), FormState(regexp)};
   JobValues values;
   std::string counter_text;
   for (size_t index = 0; index < inputs.input_paths.size(); ++index) {
     const int64_t counter = JobNumber(inputs, start, index);
     counter_text = IntToStr(counter);
-    for (size_t form = 0; form < forms.size(); ++form) {
-      if (!forms[form]) continue;
+    const std::string_view whole = inputs.input_paths[index];
+    for (size_t form = 0; form < kValueForms; ++form) {
       FormState& s = state[form];
-      const std::string_view input = forms[form]->input_paths[index];
-      s.output_name.clear();
-      AppendOutputName(s.output_name, *forms[form], input, counter,
-                       *code_pages[form]);
+      if (!s.used) continue;
+      const auto value_form = static_cast<ValueForm>(form);
+      const std::string_view input =
+          text.Form(value_form, whole, Names::kFile, s.input_buffer);
       s.input_form.Make(input, s.input_script);
-      s.output_form.Make(s.output_name, s.output_script);
+      if (s.output_used) {
+        // An output named after its input takes the input's own file
+        // name, never a short one.
+        const std::string_view file_name =
+            inputs.sequence
+                ? std::string_view()
+                : text.Form(value_form, FileNamePart(whole, given),
+                            Names::kOutputFileName, s.name_buffer);
+        s.output_name.clear();
+        AppendOutput(s.output_name, s.values, input, counter, file_name,
+                     *code_pages[form]);
+        s.output_form.Make(s.output_name, s.output_script);
+      }
       values[form] = {input, s.output_name, s.input_script, s.output_script,
                       counter_text};
     }

@@ -52,11 +52,12 @@ JobTemplate::JobTemplate(std::string text, const CodePage& code_page,
         if (hit > from) next.emplace_back(literal->substr(from, hit - from));
         const size_t at =
             static_cast<size_t>(literal->data() - whole.data()) + hit;
-        const ValueForm form = utf8_calls && ReadsUtf8(whole, at)
+        const ValueForm form = IsCommentLine(whole, at) ? ValueForm::kComment
+                               : utf8_calls && ReadsUtf8(whole, at)
                                    ? ValueForm::kUtf8
                                    : ValueForm::kAnsi;
         next.emplace_back(Slot{index, form});
-        uses_[static_cast<size_t>(form)] = true;
+        uses_[static_cast<size_t>(form)][index] = true;
         from = hit + placeholder.size();
       }
       if (from < literal->size()) next.emplace_back(literal->substr(from));

@@ -35,12 +35,14 @@ inline constexpr std::array<std::string_view, 5> kPlaceholders = {
 using PlaceholderValues = std::array<std::string_view, kPlaceholders.size()>;
 
 /// How the encoder reads a value where it stands in the script: in its
-/// ANSI code page, or as UTF-8 (the strings of the file calls of the
-/// encoder's successors, see script_calls.h).
-enum class ValueForm : uint8_t { kAnsi = 0, kUtf8 = 1 };
+/// ANSI code page, as UTF-8 (the strings of the file calls of the
+/// encoder's successors, see script_calls.h), or on a comment line, which
+/// the encoder only shows (its code page, "?" for what that cannot hold).
+enum class ValueForm : uint8_t { kAnsi = 0, kUtf8 = 1, kComment = 2 };
+inline constexpr size_t kValueForms = 3;
 
 /// One job's values in each form, indexed by ValueForm.
-using JobValues = std::array<PlaceholderValues, 2>;
+using JobValues = std::array<PlaceholderValues, kValueForms>;
 
 /// Replaces every occurrence of `placeholder` that `text` holds by `value`,
 /// leftmost first. The inserted values are not searched again, so a value
@@ -58,9 +60,10 @@ void ReplaceAll(std::string& text, std::string_view placeholder,
 class JobTemplate {
  public:
   /// Prepares `text`, in which `code_page` tells where characters begin.
-  /// With `utf8_calls`, a placeholder inside a string of a call that reads
-  /// UTF-8 (ReadsUtf8) takes the value's UTF-8 form; every other one, and
-  /// every one without `utf8_calls`, the ANSI form.
+  /// A placeholder on a comment line (IsCommentLine) takes the value's
+  /// comment form; with `utf8_calls`, one inside a string of a call that
+  /// reads UTF-8 (ReadsUtf8) takes its UTF-8 form; every other one the
+  /// ANSI form.
   JobTemplate(std::string text, const CodePage& code_page,
               bool utf8_calls = false);
   // The pieces point into the template's own text.
@@ -68,7 +71,16 @@ class JobTemplate {
   JobTemplate& operator=(const JobTemplate&) = delete;
 
   /// Whether any placeholder of the template takes a value in `form`.
-  bool Uses(ValueForm form) const { return uses_[static_cast<size_t>(form)]; }
+  bool Uses(ValueForm form) const {
+    for (bool used : uses_[static_cast<size_t>(form)])
+      if (used) return true;
+    return false;
+  }
+  /// Whether the placeholder kPlaceholders[`index`] takes its value in
+  /// `form` anywhere in the template.
+  bool Uses(ValueForm form, size_t index) const {
+    return uses_[static_cast<size_t>(form)][index];
+  }
 
   /// Hands `sink` (called with std::string_view) the job filled with
   /// `values`, in pieces. Only the forms that Uses names are read. An
@@ -88,7 +100,7 @@ class JobTemplate {
 
   std::string text_;
   std::vector<Piece> pieces_;
-  std::array<bool, 2> uses_ = {false, false};
+  std::array<std::array<bool, kPlaceholders.size()>, kValueForms> uses_{};
 };
 
 template <typename Sink>

@@ -138,6 +138,8 @@ std::string RunSession::StartEncoder(Range jobs, bool whole) {
                 PartInputs(inputs_, record_, jobs.first, jobs.second), regexp_,
                 *text_);
   }
+  // On Windows the encoder gets its list by a name its code page holds.
+  if (settings_.host == EncoderHost::kWindows) file = text_->OpenableName(file);
   std::string command_line =
       whole ? EncoderCommandLine(settings_.vdmdir, file, settings_.host,
                                  settings_.program)

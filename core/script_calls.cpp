@@ -40,6 +40,14 @@ bool CallReadsUtf8(const Call& call) {
 
 }  // namespace
 
+bool IsCommentLine(std::string_view text, size_t pos) {
+  if (pos >= text.size()) return false;
+  size_t first = text.find_last_of("\r\n", pos);
+  first = first == std::string_view::npos ? 0 : first + 1;
+  while (first < text.size() && IsBlank(text[first])) ++first;
+  return text.substr(first, 2) == "//";
+}
+
 bool ReadsUtf8(std::string_view text, size_t pos) {
   if (pos >= text.size()) return false;
   size_t line_begin = text.find_last_of("\r\n", pos);

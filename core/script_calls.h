@@ -26,4 +26,10 @@ namespace zantor {
 /// ends with its line.
 bool ReadsUtf8(std::string_view text, size_t pos);
 
+/// Whether the byte at `pos` of the script `text` stands on a comment line:
+/// one whose first bytes after blanks are "//". The encoder reads nothing
+/// there; its own lists keep the names of a job's input and output there,
+/// which its job window shows.
+bool IsCommentLine(std::string_view text, size_t pos);
+
 }  // namespace zantor

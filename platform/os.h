@@ -30,6 +30,11 @@ std::string AbsolutePath(const std::string& path);
 /// redrawn in place; false for a file or a pipe.
 bool StandardErrorIsTerminal();
 
+/// Has a console show text in this process's own encoding (UTF-8 on
+/// Windows, as the program's manifest asks), so that names print whole;
+/// terminals elsewhere take the locale's as they are.
+void ShowProcessTextOnConsole();
+
 /// A program could not be started; the message names the command line and
 /// the system's reason.
 class EStartError : public Exception {

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace zantor {
@@ -25,6 +26,29 @@ inline std::string Win32ErrorText(DWORD code) {
     out.pop_back();
   }
   return out;
+}
+
+/// Text of this process (its ANSI code page: UTF-8, as the program's
+/// manifest asks) in UTF-16, for the system's wide calls.
+inline std::wstring Wide(std::string_view text) {
+  if (text.empty()) return std::wstring();
+  const int size = static_cast<int>(text.size());
+  const int n = MultiByteToWideChar(CP_ACP, 0, text.data(), size, nullptr, 0);
+  std::wstring wide(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, text.data(), size, wide.data(), n);
+  return wide;
+}
+
+/// UTF-16 from the system's wide calls as text of this process.
+inline std::string Narrow(std::wstring_view wide) {
+  if (wide.empty()) return std::string();
+  const int size = static_cast<int>(wide.size());
+  const int n = WideCharToMultiByte(CP_ACP, 0, wide.data(), size, nullptr, 0,
+                                    nullptr, nullptr);
+  std::string text(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_ACP, 0, wide.data(), size, text.data(), n, nullptr,
+                      nullptr);
+  return text;
 }
 
 /// A kernel handle that is closed when its owner goes; INVALID_HANDLE_VALUE

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include "base/errors.h"
@@ -80,6 +81,92 @@ TEST(EncoderTextTest, FailuresNameWhatFailed) {
               "\"" + japanese +
                   "\" cannot be written in the encoder's code page 1252");
   }
+}
+
+// On Windows a file or folder whose name the code page cannot hold is
+// given by its short name, in the parts of its path that need one. The
+// system's short names are stood in for by a table here (the real ones
+// are tested on Windows).
+TEST(EncoderTextTest, ShortNamesStandInWhereTheCodePageCannotHoldAName) {
+  const std::string lodz = "\xC5\x81\xC3\xB3\x64\xC5\xBA";       // Łódź
+  const std::string douga = "\xE5\x8B\x95\xE7\x94\xBB";           // 動画
+  const std::string clapper = "\xF0\x9F\x8E\xAC";                // U+1F3AC
+  const std::map<std::string, std::string> short_names = {
+      {"C:\\" + lodz, "C:\\LODZ~1"},
+      {"C:\\" + lodz + "\\" + douga + " ep1.avi", "C:\\LODZ~1\\EP1~1.AVI"},
+      {"C:\\v\\" + lodz + ".avi", "C:\\v\\__D_~O4H.AVI"},
+      {"C:\\v\\" + clapper + ".avi", "C:\\v\\CLAPPE~1.AVI"},
+      {"C:\\nobody\\" + lodz, "C:\\nobody\\" + lodz},  // none kept
+  };
+  const EncoderText text =
+      EncoderText::ConvertedTo(1252, ScriptText::kUtf8)
+          .WithShortNames([&short_names](const std::string& path) {
+            const auto found = short_names.find(path);
+            return found == short_names.end() ? std::string() : found->second;
+          });
+  using Names = EncoderText::Names;
+  const struct {
+    const char* what;
+    ValueForm form;
+    std::string value;
+    Names names;
+    std::string expected;  // empty: refused with `message`
+    std::string message;
+  } cases[] = {
+      {"a file", ValueForm::kAnsi, "C:\\v\\" + lodz + ".avi", Names::kFile,
+       "C:\\v\\__D_~O4H.AVI", ""},
+      {"only the folder that needs it", ValueForm::kAnsi,
+       "C:\\" + lodz + "\\a.avi", Names::kFile, "C:\\LODZ~1\\a.avi", ""},
+      {"folder and file", ValueForm::kAnsi,
+       "C:\\" + lodz + "\\" + douga + " ep1.avi", Names::kFile,
+       "C:\\LODZ~1\\EP1~1.AVI", ""},
+      {"a name the code page holds keeps it", ValueForm::kAnsi,
+       "C:\\v\\caf\xC3\xA9.avi", Names::kFile, "C:\\v\\caf\xE9.avi", ""},
+      {"no short name", ValueForm::kAnsi, "C:\\gone\\" + lodz + ".avi",
+       Names::kFile, "",
+       "\"C:\\gone\\" + lodz +
+           ".avi\" cannot be written in the encoder's code page 1252, and "
+           "Windows gives it no short name"},
+      {"a volume that keeps none", ValueForm::kAnsi, "C:\\nobody\\" + lodz,
+       Names::kFile, "", "Windows gives it no short name"},
+      {"a prefix has none", ValueForm::kAnsi, lodz + "-", Names::kText, "",
+       "\"" + lodz + "-\" cannot be written in the encoder's code page 1252"},
+      {"an output named after its input", ValueForm::kAnsi, lodz + ".avi",
+       Names::kOutputFileName, "",
+       "The output named after \"" + lodz +
+           ".avi\" cannot be written in the encoder's code page 1252: "
+           "numbered names avoid it"},
+      {"UTF-8 holds it whole", ValueForm::kUtf8, "C:\\v\\" + lodz + ".avi",
+       Names::kFile, "C:\\v\\" + lodz + ".avi", ""},
+      {"beyond the plane the UTF-8 reader takes", ValueForm::kUtf8,
+       "C:\\v\\" + clapper + ".avi", Names::kFile, "C:\\v\\CLAPPE~1.AVI", ""},
+      {"a comment line shows \"?\"", ValueForm::kComment,
+       "C:\\" + lodz + "\\" + douga + " ep1.avi", Names::kFile,
+       "C:\\?\xF3" "d?\\?? ep1.avi", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string buffer;
+    if (!c.expected.empty()) {
+      EXPECT_EQ(text.Form(c.form, c.value, c.names, buffer), c.expected);
+      continue;
+    }
+    try {
+      text.Form(c.form, c.value, c.names, buffer);
+      ADD_FAILURE() << "not refused";
+    } catch (const ECodePageError& error) {
+      EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos)
+          << error.what();
+    }
+  }
+  // The work file on the command line: in the system's encoding, whole
+  // where the code page holds it, else with the short parts it needs.
+  EXPECT_EQ(text.OpenableName("C:\\v\\caf\xC3\xA9.jobs"),
+            "C:\\v\\caf\xC3\xA9.jobs");
+  EXPECT_EQ(text.OpenableName("C:\\" + lodz + "\\temp.jobs"),
+            "C:\\LODZ~1\\temp.jobs");
+  EXPECT_THROW(text.OpenableName("C:\\gone\\" + lodz + ".jobs"),
+               ECodePageError);
 }
 
 #endif

@@ -10,6 +10,7 @@
 #include "base/string_list.h"
 #include "core/encoder_text.h"
 #include "core/placeholders.h"
+#include "tests/support/encoder_template.h"
 #include "tests/support/temp_dir.h"
 #ifndef _WIN32
 #include "tests/support/file_size_limit.h"
@@ -281,6 +282,14 @@ TEST_F(JobListTest, SuccessorsReadTheirFileCallsInUtf8) {
        old_form_template.substr(old_form_template.find("VirtualDub.Save")),
        1252, ScriptText::kUtf8, hyo_utf8,
        "VirtualDub.SaveAVI(\"E:\\\\out\\\\x_" + hyo_utf8 + ".mpg\");\r\n"},
+      {"successor, Japanese name at 1252: the comment line shows \"?\"",
+       successor_template, 1252, ScriptText::kUtf8, hyo_utf8 + " ep1",
+       "// $input \"D:\\? ep1.mpg\"\r\n"
+       "VirtualDub.Open(\"D:\\\\" +
+           hyo_utf8 +
+           " ep1.mpg\",\"\",0);\r\n"
+           "VirtualDub.SaveAVI(\"E:\\\\out\\\\x_" +
+           hyo_utf8 + " ep1.mpg\");\r\n"},
       {"the encoder itself: the ANSI code page everywhere", successor_template,
        932, ScriptText::kAnsi, hyo_utf8,
        "// $input \"D:\\\x95\x5C.mpg\"\r\n"
@@ -297,6 +306,38 @@ TEST_F(JobListTest, SuccessorsReadTheirFileCallsInUtf8) {
                 EncoderText::ConvertedTo(c.code_page, c.script_text));
     EXPECT_EQ(ReadBytes(dir / "out.jobs"),
               "// $numjobs 1\r\n" + c.expected + "\r\n// $done\r\n");
+  }
+}
+
+// Where the encoder reads a name in its code page and that cannot hold it,
+// the list is refused, naming the file; on a comment line alone the name
+// is shown with "?" and refused nowhere.
+TEST_F(JobListTest, ANameTheCodePageCannotHoldIsRefusedOutsideCommentLines) {
+  const std::string lodz = "\xC5\x81\xC3\xB3\x64\xC5\xBA";  // Łódź
+  WriteBytes(job_dir + "t.job", testing::kEncoderTemplate);
+  WriteBytes(job_dir + "c.job", "// $input \"%openfile1%\"\r\n");
+  for (const char* template_name : {"t.job", "c.job"}) {
+    SCOPED_TRACE(template_name);
+    WriteBytes(dir / "out.jobs", "old");
+    JobListInputs inputs = Inputs({"D:\\" + lodz + ".avi"});
+    inputs.template_name = template_name;
+    const EncoderText western = EncoderText::ConvertedTo(1252);
+    if (std::string(template_name) == "c.job") {
+      MakeJobList(dir / "out.jobs", job_dir, inputs, regexp, western);
+      EXPECT_EQ(ReadBytes(dir / "out.jobs"),
+                "// $numjobs 1\r\n// $input \"D:\\?\xF3" "d?.avi\"\r\n\r\n"
+                "// $done\r\n");
+      continue;
+    }
+    try {
+      MakeJobList(dir / "out.jobs", job_dir, inputs, regexp, western);
+      ADD_FAILURE() << "no error";
+    } catch (const ECodePageError& error) {
+      EXPECT_EQ(std::string(error.what()),
+                "\"D:\\" + lodz +
+                    ".avi\" cannot be written in the encoder's code page 1252");
+    }
+    EXPECT_EQ(ReadBytes(dir / "out.jobs"), "old");
   }
 }
 

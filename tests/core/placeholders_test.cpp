@@ -59,7 +59,7 @@ std::string FilledInForms(const JobTemplate& job_template,
 
 std::string Filled(const JobTemplate& job_template,
                    const PlaceholderValues& values) {
-  return FilledInForms(job_template, JobValues{values, {}});
+  return FilledInForms(job_template, JobValues{values, {}, values});
 }
 
 // Values in kPlaceholders order: %openfile1%, %savefile1%, %openfile2%,
@@ -138,7 +138,8 @@ TEST(JobTemplateTest, JobsOneAfterAnotherAreFilledAfresh) {
 }
 
 // With the successors' calls told apart, a placeholder in a string of a
-// UTF-8 call takes the UTF-8 value and every other one the ANSI value.
+// UTF-8 call takes the UTF-8 value, one on a comment line the comment
+// value, and every other one the ANSI value.
 TEST(JobTemplateTest, ThePlaceInTheScriptChoosesTheForm) {
   const std::string text =
       "// $input \"%openfile1%\"\r\n"
@@ -147,19 +148,23 @@ TEST(JobTemplateTest, ThePlaceInTheScriptChoosesTheForm) {
       "VirtualDub.SaveAVI(\"%savefile2%\"); // %cnt%\r\n";
   const JobValues values = {
       PlaceholderValues{"in-a", "out-a", "in2-a", "out2-a", "7"},
-      PlaceholderValues{"in-u", "out-u", "in2-u", "out2-u", "7"}};
+      PlaceholderValues{"in-u", "out-u", "in2-u", "out2-u", "7"},
+      PlaceholderValues{"in-c", "out-c", "in2-c", "out2-c", "7"}};
   const JobTemplate successor(text, CodePage::SingleByte(), true);
   EXPECT_TRUE(successor.Uses(ValueForm::kAnsi));
   EXPECT_TRUE(successor.Uses(ValueForm::kUtf8));
+  EXPECT_TRUE(successor.Uses(ValueForm::kComment, 0));
+  EXPECT_FALSE(successor.Uses(ValueForm::kComment, 1));
+  EXPECT_FALSE(successor.Uses(ValueForm::kAnsi, 0));
   EXPECT_EQ(FilledInForms(successor, values),
-            "// $input \"in-a\"\r\n"
+            "// $input \"in-c\"\r\n"
             "VirtualDub.Open(\"in2-u\",\"\",0);\r\n"
             "VirtualDub.Open(\"in2-a\",0,0);\r\n"
             "VirtualDub.SaveAVI(\"out2-u\"); // 7\r\n");
   const JobTemplate encoder(text, CodePage::SingleByte(), false);
   EXPECT_FALSE(encoder.Uses(ValueForm::kUtf8));
   EXPECT_EQ(FilledInForms(encoder, values),
-            "// $input \"in-a\"\r\n"
+            "// $input \"in-c\"\r\n"
             "VirtualDub.Open(\"in2-a\",\"\",0);\r\n"
             "VirtualDub.Open(\"in2-a\",0,0);\r\n"
             "VirtualDub.SaveAVI(\"out2-a\"); // 7\r\n");

@@ -21,25 +21,8 @@ namespace {
 using testing::ScopedEnv;
 using testing::Win;
 
-// A folder that refuses every writer: under Wine, Linux's sysfs through
-// drive Z: (root may not create files there either); on Windows the
-// programs folder, which a user who is no elevated administrator may not
-// write.
-std::optional<std::string> RefusingFolder() {
-  std::string candidates[] = {"Z:\\sys\\", ""};
-  char program_files[MAX_PATH];
-  const DWORD n =
-      GetEnvironmentVariableA("ProgramFiles", program_files, MAX_PATH);
-  if (n > 0 && n < MAX_PATH) candidates[1] = std::string(program_files) + "\\";
-  for (const std::string& folder : candidates) {
-    if (!folder.empty() && IsFolder(folder) && !FolderWritable(folder))
-      return folder;
-  }
-  return std::nullopt;
-}
-
 TEST(ProgramFolderTest, AFolderTheSystemRefusesSendsTheProgramToLocalAppData) {
-  const std::optional<std::string> refused = RefusingFolder();
+  const std::optional<std::string> refused = testing::RefusingFolder();
   if (!refused) GTEST_SKIP() << "no folder here refuses this user";
   testing::TempDir data;
   const std::string local = Win(data.path());

@@ -6,9 +6,12 @@
 
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
+#include "base/file_io.h"
+#include "base/file_status.h"
 #include "tests/support/temp_dir.h"
 
 namespace zantor::testing {
@@ -53,6 +56,23 @@ inline bool WaitUntil(const std::function<bool()>& condition, int timeout_ms) {
     Sleep(20);
   }
   return true;
+}
+
+// A folder that refuses every writer: under Wine, Linux's sysfs through
+// drive Z: (root may not create files there either); on Windows the
+// programs folder, which a user who is no elevated administrator may not
+// write.
+inline std::optional<std::string> RefusingFolder() {
+  std::string candidates[] = {"Z:\\sys\\", ""};
+  char program_files[MAX_PATH];
+  const DWORD n =
+      GetEnvironmentVariableA("ProgramFiles", program_files, MAX_PATH);
+  if (n > 0 && n < MAX_PATH) candidates[1] = std::string(program_files) + "\\";
+  for (const std::string& folder : candidates) {
+    if (!folder.empty() && IsFolder(folder) && !FolderWritable(folder))
+      return folder;
+  }
+  return std::nullopt;
 }
 
 /// The ANSI code page that the test run was started with (the test script
