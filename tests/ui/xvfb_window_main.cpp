@@ -5,6 +5,7 @@
 // there: files and folders dragged from a file manager (a GTK drag source,
 // a real XDND drop), items dragged within the list, the Delete key and the
 // context menu, all through the X server's pointer and keyboard (xdotool).
+// And a Run of the stand-in encoder in the window, photographed under way.
 
 #include <gtest/gtest.h>
 
@@ -20,20 +21,27 @@
 #include <QPixmap>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSet>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/os.h"
 #include "tests/support/fake_os.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/session_bus.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/window_driver.h"
 #include "tests/support/xvfb_server.h"
@@ -189,6 +197,98 @@ TEST_F(XvfbWindowTest, PicturesTheWindowWithAFewFilesInTheList) {
   EXPECT_EQ(picture.size(), form.size());
   EXPECT_TRUE(picture.save(
       QStringLiteral(ZANTOR_SCREENSHOT_DIR "/zantor-window-files.png")));
+}
+
+// The manual's picture of a Run under way: the window with the system's
+// launcher and window titles runs the stand-in encoder on six inputs, each
+// job taking a while, and is photographed once the watch has found some
+// outputs made and one being written: ticks and a play sign on the items,
+// the count with the encoder's percentage, the progress bar. Kept in docs/
+// (scripts/screenshot).
+TEST_F(XvfbWindowTest, PicturesARunUnderWay) {
+  const std::string encoder_dir = dir / "encoder";
+  std::filesystem::create_directories(encoder_dir);
+  std::filesystem::copy_file(ZANTOR_STAND_IN_ENCODER,
+                             encoder_dir + "/VirtualDubMod.exe");
+  // The encoder makes no folder.
+  std::filesystem::create_directories(dir / "encoded");
+  WriteBytes(dir / "zantor.ini",
+             "vdmdir=" + encoder_dir + "\r\nendwav=end.wav\r\n");
+  std::vector<std::string> inputs;
+  for (int k = 1; k <= 6; ++k) {
+    inputs.push_back(dir / ("videos/holiday-0" + std::to_string(k) + ".avi"));
+    std::filesystem::create_directories(dir / "videos");
+    WriteBytes(inputs.back(), "frames of holiday " + std::to_string(k));
+  }
+  // Six jobs of 1.5 s: a look of the watch, every 3 s, finds some made and
+  // one at work; the window's title counts the job's percent up.
+  const zantor::testing::ScopedEnv job_time("ZANTOR_STAND_IN_JOB_MS", "1500");
+  const zantor::testing::ScopedEnv percent("ZANTOR_STAND_IN_PERCENT", "1");
+  ForgetUserSettings();
+  RecordingDialogs dialogs;
+  const std::unique_ptr<Launcher> launcher = MakeSystemLauncher();
+  const std::unique_ptr<WindowTitles> titles = MakeSystemWindowTitles();
+  zantor::testing::RecordingSound sound;
+  TForm1 form(AppContext{dir / "zantor"}, dialogs, *launcher, *titles, sound);
+  FillInputs(form, QStringLiteral("example.job"),
+             QString::fromStdString(dir / "encoded"),
+             QStringLiteral("holiday-"), inputs);
+  ASSERT_EQ(form.lstFiles->count(), 6);
+  // Away from the corner where the encoder's windows open.
+  form.move(400, 100);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  std::optional<TopLevel> window;
+  for (const TopLevel& w : x_.VisibleTopLevels()) {
+    if (w.title == "zantor") window = w;
+  }
+  ASSERT_TRUE(window) << "no window titled zantor on the X server";
+
+  Click(form.btnRun);
+  ASSERT_TRUE(dialogs.Shown().empty());
+  const auto* count = form.findChild<QLabel*>(QStringLiteral("RunCount"));
+  const auto* bar =
+      form.findChild<QProgressBar*>(QStringLiteral("RunProgressBar"));
+  ASSERT_NE(count, nullptr);
+  ASSERT_NE(bar, nullptr);
+  auto marked = [&](const char* state) {
+    for (int row = 0; row < form.lstFiles->count(); ++row) {
+      if (form.lstFiles->item(row)->toolTip().contains(
+              QLatin1Char('\n') + QLatin1String(state) + QLatin1String(": ")))
+        return true;
+    }
+    return false;
+  };
+  // Two or more made and one at work: the count short of all.
+  const QRegularExpression under_way(
+      QStringLiteral("^[2-5]/6( \u00b7 \\d+%)?$"));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return marked("made") && marked("working") &&
+               under_way.match(count->text()).hasMatch();
+      },
+      30000))
+      << count->text().toStdString();
+  EXPECT_TRUE(count->isVisible());
+  EXPECT_TRUE(bar->isVisible());
+  // What the look changed is on the X server before it is photographed.
+  form.repaint();
+  QTest::qWait(200);
+  const QImage picture = Photograph(*window);
+  EXPECT_EQ(picture.size(), form.size());
+  EXPECT_TRUE(
+      picture.save(QStringLiteral(ZANTOR_SCREENSHOT_DIR "/zantor-run.png")));
+
+  // The Run ends as any does: every output made, the count full.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !form.Timer1->isActive(); }, 60000));
+  EXPECT_EQ(count->text(), QStringLiteral("6/6"));
+  EXPECT_EQ(StatusText(form), QStringLiteral("complete."));
+  for (int k = 1; k <= 6; ++k) {
+    EXPECT_TRUE(zantor::testing::Exists(
+        dir / ("encoded/holiday-" + std::to_string(k) + ".avi")))
+        << k;
+  }
+  EXPECT_TRUE(dialogs.Shown().empty());
 }
 
 TEST_F(XvfbWindowTest, WithoutSettingsShowsOnlyTheErrorBoxAndEndsWithZero) {
@@ -486,6 +586,14 @@ int main(int argc, char** argv) {
   }
   zantor::ui::testing::Display() = server.display();
   ::setenv("DISPLAY", server.display().c_str(), 1);
+  // A session bus of its own: the notification at the end of a Run goes
+  // there, never to the desktop of whoever runs the tests.
+  zantor::testing::SessionBus bus;
+  if (bus.address().empty()) {
+    std::cerr << "window_xvfb_tests: dbus-daemon did not start\n";
+    return 1;
+  }
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str(), 1);
   ::setenv("QT_QPA_PLATFORM", "xcb", 1);
   // The programs started here inherit it too.
   const zantor::testing::TempDir user_settings;
