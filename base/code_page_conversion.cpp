@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 namespace zantor {
 namespace {
@@ -110,6 +111,11 @@ int EncoderCodePageFromLocale() {
     if (all && *all) name = all;
   }
   return AnsiCodePageForLocale(name);
+}
+
+std::string UserFileText(std::string bytes) {
+  std::optional<std::string> text = ChangedUserFileText(bytes);
+  return text ? std::move(*text) : std::move(bytes);
 }
 
 std::string CodePageConverter::Convert(std::string_view text) const {

@@ -5,6 +5,7 @@
 // nearly always). Values on their way into a job list are converted here.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -46,6 +47,17 @@ bool IsUtf8Charset(std::string_view charset);
 /// process of zantor's own reads and writes UTF-8 instead); elsewhere the
 /// one Wine derives from the locale (EncoderCodePageFromLocale).
 int SystemAnsiCodePage();
+
+/// The text of a file a user writes (the settings, a list of input
+/// names) as this process reads text. On Windows zantor reads UTF-8, while
+/// such a file may have been saved in the system's ANSI code page (by an
+/// older zantor, or an editor of old): bytes that are no valid UTF-8 are
+/// read in that code page there. Elsewhere, and for valid UTF-8, the bytes
+/// as they are.
+std::string UserFileText(std::string bytes);
+/// UserFileText where it changes the bytes; nullopt where they stand as
+/// they are (always on systems other than Windows).
+std::optional<std::string> ChangedUserFileText(std::string_view bytes);
 
 /// Whether every byte of `text` is ASCII: such text reads the same in the
 /// locale's character set and in every Windows code page.

@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <filesystem>
 #include <iostream>
 #include <iterator>
 #include <optional>
@@ -7,7 +6,9 @@
 #include <utility>
 #include <vector>
 
+#include "base/code_page_conversion.h"
 #include "base/file_io.h"
+#include "base/file_status.h"
 #include "base/packed_strings.h"
 #include "base/string_list.h"
 #include "base/text.h"
@@ -36,7 +37,13 @@ std::optional<LargeBytes> InputsFromBytes(const std::string& source, Io& io) {
                       std::istreambuf_iterator<char>());
   }
   try {
-    return ReadLargeFile(source);
+    LargeBytes bytes = ReadLargeFile(source);
+    // A list saved in the system's code page is read in it (Windows).
+    if (std::optional<std::string> text =
+            ChangedUserFileText(std::string_view(bytes.data(), bytes.size()))) {
+      return LargeBytes(text->begin(), text->end());
+    }
+    return bytes;
   } catch (const std::exception& error) {
     io.err << error.what() << "\n";
     return std::nullopt;
@@ -47,7 +54,7 @@ std::optional<LargeBytes> InputsFromBytes(const std::string& source, Io& io) {
 
 TStringList SettingsBesideProgram() {
   const std::string app_dir = ProgramLocations(ExecutablePath()).app_dir;
-  if (!std::filesystem::exists(app_dir + std::string(kSettingsFileName))) {
+  if (!RegularFileStatus(app_dir + std::string(kSettingsFileName))) {
     return TStringList();
   }
   return LoadSettings(app_dir);

@@ -135,13 +135,11 @@ std::optional<std::string> ConflictCheck(const JobListInputs& inputs,
   // The encoder's successors open and save through the UTF-8 strings of
   // their file calls: the names they use are the UTF-8 forms.
   const bool utf8 = text.script_text() == ScriptText::kUtf8;
+  // Names of plain ASCII read the same in every form: no copy of them.
+  const bool convert = (utf8 || text.Converts()) && !IsAscii(inputs);
   JobListInputs converted;
-  if (utf8) {
-    converted = text.ApplyUtf8(inputs);
-  } else if (text.Converts()) {
-    converted = text.Apply(inputs);
-  }
-  const JobListInputs& written = utf8 || text.Converts() ? converted : inputs;
+  if (convert) converted = utf8 ? text.ApplyUtf8(inputs) : text.Apply(inputs);
+  const JobListInputs& written = convert ? converted : inputs;
   const CodePage& code_page = utf8 ? CodePage::SingleByte() : text.code_page();
   const int64_t start = inputs.sequence ? StrToInt(inputs.start_number) : 0;
   NameKeys keys(written, start, code_page, host);

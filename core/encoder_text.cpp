@@ -156,6 +156,23 @@ std::string_view EncoderText::Form(ValueForm form, std::string_view value,
   return AnsiForm(value, names, buffer);
 }
 
+bool EncoderText::TryForm(ValueForm form, std::string_view value,
+                          std::string& out) const {
+  if (form == ValueForm::kUtf8) {
+    if (to_utf8_ && !IsAscii(value)) {
+      out = to_utf8_->Convert(value);
+    } else {
+      out.assign(value);
+    }
+    return Utf8Fault(out) == nullptr;
+  }
+  if (!converter_ || IsAscii(value)) {
+    out.assign(value);
+    return true;
+  }
+  return converter_->TryConvert(value, out);
+}
+
 std::string_view EncoderText::AnsiForm(std::string_view value, Names names,
                                        std::string& buffer) const {
   if (!converter_ || IsAscii(value)) return value;
@@ -219,7 +236,8 @@ std::string EncoderText::Shortened(
     if (holds(part)) {
       out += part;
     } else {
-      const std::string short_path = short_name_(std::string(path.substr(0, at)));
+      const std::string short_path =
+          short_name_(std::string(path.substr(0, at)));
       const std::string_view short_part = FileNamePart(short_path, code_page);
       if (short_path.empty() || short_part.empty() || !holds(short_part)) {
         return std::string();
@@ -269,8 +287,8 @@ JobListInputs EncoderText::Apply(const JobListInputs& inputs,
   for (std::string_view path : inputs.input_paths) {
     converted.input_paths.push_back(Form(form, path, Names::kFile, buffer));
     if (!inputs.sequence) {
-      Form(form, FileNamePart(path, given_code_page()),
-           Names::kOutputFileName, buffer);
+      Form(form, FileNamePart(path, given_code_page()), Names::kOutputFileName,
+           buffer);
     }
   }
   // With "%inputdir%" the output folder is made from each input's.

@@ -104,6 +104,11 @@ class EncoderText {
   std::string_view Form(ValueForm form, std::string_view value, Names names,
                         std::string& buffer) const;
 
+  /// `value` in `form` into `out` (replaced) where the form holds it whole,
+  /// as it is or converted (no short name, no "?"); false where it does
+  /// not. Raises nothing for that.
+  bool TryForm(ValueForm form, std::string_view value, std::string& out) const;
+
   /// The name by which the encoder opens `path`, an existing file, handed
   /// on its command line: `path` where the ANSI code page holds it, else
   /// with its short name in the parts that need one. In the system's

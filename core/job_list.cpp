@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "base/code_page_conversion.h"
 #include "base/errors.h"
 #include "base/file_io.h"
 #include "base/string_list.h"
@@ -112,6 +113,14 @@ std::string InputFolder(std::string_view input, const CodePage& code_page) {
   return folder;
 }
 
+bool IsAscii(const JobListInputs& inputs) {
+  if (!IsAscii(inputs.output_dir) || !IsAscii(inputs.prefix)) return false;
+  for (std::string_view path : inputs.input_paths) {
+    if (!IsAscii(path)) return false;
+  }
+  return true;
+}
+
 bool OutputBesideInput(const JobListInputs& inputs) {
   return inputs.output_dir.find(kInputDir) != std::string::npos;
 }
@@ -182,6 +191,16 @@ void MakeJobList(const std::string& destination, const std::string& job_dir,
   const std::array<const CodePage*, kValueForms> code_pages = {
       &text.code_page(), &CodePage::SingleByte(), &text.code_page()};
   const CodePage& given = text.given_code_page();
+  // Where no byte leads a double-byte character, a name's file name starts
+  // after its last separator, found from the end.
+  bool given_double_byte = false;
+  for (int b = 0x80; b < 0x100; ++b)
+    given_double_byte |= given.IsLeadByte(static_cast<unsigned char>(b));
+  const auto file_name_of = [&given, given_double_byte](std::string_view path) {
+    if (given_double_byte) return FileNamePart(path, given);
+    const size_t last = path.find_last_of("\\/:");
+    return last == std::string_view::npos ? path : path.substr(last + 1);
+  };
 
   // One form's state: the output folder and the prefix in that form,
   // and one job's values, their memory reused from job to job.
@@ -190,7 +209,14 @@ void MakeJobList(const std::string& destination, const std::string& job_dir,
         : input_form(regexp), output_form(regexp) {}
     bool used = false;
     bool output_used = false;
+    // An earlier form whose values this one shares for a job of plain
+    // ASCII names, or kValueForms.
+    size_t same_as = kValueForms;
     JobListInputs values;
+    // The folder of the last input converted and its form: the inputs of
+    // a list mostly share their folder, which is converted once a run.
+    std::string head, head_form, tail_form;
+    bool head_whole = false;
     ScriptForm input_form, output_form;
     std::string input_buffer, name_buffer, output_name, input_script,
         output_script;
@@ -202,14 +228,15 @@ void MakeJobList(const std::string& destination, const std::string& job_dir,
     FormState& s = state[form];
     const auto value_form = static_cast<ValueForm>(form);
     s.used = job_template.Uses(value_form);
-    s.output_used = job_template.Uses(value_form, 1) ||
-                    job_template.Uses(value_form, 3);
+    s.output_used =
+        job_template.Uses(value_form, 1) || job_template.Uses(value_form, 3);
     if (!s.output_used) continue;
     s.values.sequence = inputs.sequence;
     s.values.output_dir = text.Form(
         value_form, inputs.output_dir,
         OutputBesideInput(inputs) ? Names::kText : Names::kFile, buffer);
-    s.values.prefix = text.Form(value_form, inputs.prefix, Names::kText, buffer);
+    s.values.prefix =
+        text.Form(value_form, inputs.prefix, Names::kText, buffer);
   }
 
   AtomicFileWriter writer(destination);
@@ -225,21 +252,54 @@ void MakeJobList(const std::string& destination, const std::string& job_dir,
     const int64_t counter = JobNumber(inputs, start, index);
     counter_text = IntToStr(counter);
     const std::string_view whole = inputs.input_paths[index];
+    // A name of plain ASCII reads the same in every form.
+    const bool ascii = IsAscii(whole);
+    // Whether the ANSI form holds the whole name, as it is or converted.
+    bool ansi_whole = ascii;
     for (size_t form = 0; form < kValueForms; ++form) {
       FormState& s = state[form];
       if (!s.used) continue;
+      // A comment line shows a name the code page holds as the ANSI calls
+      // take it.
+      if (s.same_as != kValueForms &&
+          (ascii || (form == static_cast<size_t>(ValueForm::kComment) &&
+                     s.same_as == static_cast<size_t>(ValueForm::kAnsi) &&
+                     ansi_whole))) {
+        values[form] = values[s.same_as];
+        continue;
+      }
       const auto value_form = static_cast<ValueForm>(form);
-      const std::string_view input =
-          text.Form(value_form, whole, Names::kFile, s.input_buffer);
+      std::string_view input;
+      bool input_whole = ascii;
+      if (ascii) {
+        input = whole;
+      } else {
+        const std::string_view name = file_name_of(whole);
+        const std::string_view head =
+            whole.substr(0, whole.size() - name.size());
+        if (head != s.head) {
+          s.head.assign(head);
+          s.head_whole = text.TryForm(value_form, head, s.head_form);
+        }
+        if (s.head_whole && text.TryForm(value_form, name, s.tail_form)) {
+          s.input_buffer.assign(s.head_form);
+          s.input_buffer += s.tail_form;
+          input = s.input_buffer;
+          input_whole = true;
+        } else {
+          // A short name, a comment's "?" or a refusal.
+          input = text.Form(value_form, whole, Names::kFile, s.input_buffer);
+        }
+      }
+      if (value_form == ValueForm::kAnsi) ansi_whole = input_whole;
       s.input_form.Make(input, s.input_script);
       if (s.output_used) {
         // An output named after its input takes the input's own file
         // name, never a short one.
         const std::string_view file_name =
-            inputs.sequence
-                ? std::string_view()
-                : text.Form(value_form, FileNamePart(whole, given),
-                            Names::kOutputFileName, s.name_buffer);
+            inputs.sequence ? std::string_view()
+                            : text.Form(value_form, file_name_of(whole),
+                                        Names::kOutputFileName, s.name_buffer);
         s.output_name.clear();
         AppendOutput(s.output_name, s.values, input, counter, file_name,
                      *code_pages[form]);

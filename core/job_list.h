@@ -74,6 +74,10 @@ void AppendOutputName(std::string& out, const JobListInputs& inputs,
 std::string InputFolder(std::string_view input,
                         const CodePage& code_page = CodePage::System());
 
+/// Whether every value of `inputs` (input paths, output folder, prefix) is
+/// plain ASCII, which every form of the encoder reads as it is.
+bool IsAscii(const JobListInputs& inputs);
+
 /// Whether the outputs of `inputs` go into folders made from their inputs'
 /// (the output folder holds kInputDir).
 bool OutputBesideInput(const JobListInputs& inputs);

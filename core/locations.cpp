@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "base/code_page_conversion.h"
 #include "base/errors.h"
 #include "base/file_io.h"
 #include "base/file_status.h"
@@ -109,7 +110,8 @@ Locations ProgramLocations(std::string_view executable_path) {
 
 TStringList LoadSettings(const std::string& app_dir) {
   TStringList settings;
-  settings.LoadFromFile(app_dir + std::string(kSettingsFileName));
+  settings.SetText(
+      UserFileText(ReadFileBytes(app_dir + std::string(kSettingsFileName))));
   return settings;
 }
 

@@ -159,19 +159,21 @@ TEST(CodePageConverterTest, MarkedConversionPutsOneQuestionMarkPerCharacter) {
     std::string expected;
   } cases[] = {
       {"Polish in Western", 1252, "\xC5\x81\xC3\xB3\x64\xC5\xBA.avi",
-       "?\xF3" "d?.avi"},
+       "?\xF3"
+       "d?.avi"},
       {"Japanese in Western", 1252, "\xE5\x8B\x95\xE7\x94\xBB ep1.avi",
        "?? ep1.avi"},
       {"Japanese in Japanese", 932, "\xE5\x8B\x95\xE7\x94\xBB ep1.avi",
        "\x93\xae\x89\xe6 ep1.avi"},
       {"Polish in Japanese", 932, "\xC5\x81\xC3\xB3\x64\xC5\xBA.avi",
        "??d?.avi"},
-      {"beyond the Basic Multilingual Plane", 1252,
-       "\xF0\x9F\x8E\xAC clip.avi", "? clip.avi"},
-      {"the yen sign's best fit is no way out", 932, "\xC2\xA5" "1.avi",
+      {"beyond the Basic Multilingual Plane", 1252, "\xF0\x9F\x8E\xAC clip.avi",
+       "? clip.avi"},
+      {"the yen sign's best fit is no way out", 932,
+       "\xC2\xA5"
+       "1.avi",
        "?1.avi"},
-      {"bytes that are no UTF-8 pass unchanged", 1252, "\xFF\xC5\x81",
-       "\xFF?"},
+      {"bytes that are no UTF-8 pass unchanged", 1252, "\xFF\xC5\x81", "\xFF?"},
   };
   for (const Case& c : cases) {
     CodePageConverter converter("UTF-8", c.code_page);

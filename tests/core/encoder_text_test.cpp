@@ -88,9 +88,9 @@ TEST(EncoderTextTest, FailuresNameWhatFailed) {
 // system's short names are stood in for by a table here (the real ones
 // are tested on Windows).
 TEST(EncoderTextTest, ShortNamesStandInWhereTheCodePageCannotHoldAName) {
-  const std::string lodz = "\xC5\x81\xC3\xB3\x64\xC5\xBA";       // Łódź
-  const std::string douga = "\xE5\x8B\x95\xE7\x94\xBB";           // 動画
-  const std::string clapper = "\xF0\x9F\x8E\xAC";                // U+1F3AC
+  const std::string lodz = "\xC5\x81\xC3\xB3\x64\xC5\xBA";  // Łódź
+  const std::string douga = "\xE5\x8B\x95\xE7\x94\xBB";     // 動画
+  const std::string clapper = "\xF0\x9F\x8E\xAC";           // U+1F3AC
   const std::map<std::string, std::string> short_names = {
       {"C:\\" + lodz, "C:\\LODZ~1"},
       {"C:\\" + lodz + "\\" + douga + " ep1.avi", "C:\\LODZ~1\\EP1~1.AVI"},
@@ -142,7 +142,9 @@ TEST(EncoderTextTest, ShortNamesStandInWhereTheCodePageCannotHoldAName) {
        "C:\\v\\" + clapper + ".avi", Names::kFile, "C:\\v\\CLAPPE~1.AVI", ""},
       {"a comment line shows \"?\"", ValueForm::kComment,
        "C:\\" + lodz + "\\" + douga + " ep1.avi", Names::kFile,
-       "C:\\?\xF3" "d?\\?? ep1.avi", ""},
+       "C:\\?\xF3"
+       "d?\\?? ep1.avi",
+       ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

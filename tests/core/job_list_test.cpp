@@ -325,7 +325,8 @@ TEST_F(JobListTest, ANameTheCodePageCannotHoldIsRefusedOutsideCommentLines) {
     if (std::string(template_name) == "c.job") {
       MakeJobList(dir / "out.jobs", job_dir, inputs, regexp, western);
       EXPECT_EQ(ReadBytes(dir / "out.jobs"),
-                "// $numjobs 1\r\n// $input \"D:\\?\xF3" "d?.avi\"\r\n\r\n"
+                "// $numjobs 1\r\n// $input \"D:\\?\xF3"
+                "d?.avi\"\r\n\r\n"
                 "// $done\r\n");
       continue;
     }

@@ -158,7 +158,8 @@ TEST_F(DoubleBytePathTest, ProgramInAFolderNamed932FindsItsJobFolder) {
   testing::ProgramResult listed =
       testing::RunProgram(program_dir + "zantor-cli.exe", {"list-templates"});
   ASSERT_EQ(listed.status, 0) << listed.err;
-  EXPECT_EQ(listed.out, hyo + ".job\n");
+  // zantor-cli names it whole, in UTF-8.
+  EXPECT_EQ(listed.out, "\xE8\xA1\xA8.job\n");
 
   testing::ProgramResult made = testing::RunProgram(
       program_dir + "zantor-cli.exe",

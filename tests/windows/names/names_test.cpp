@@ -45,8 +45,12 @@ bool IsWesternRun() { return testing::ExpectedAcp() != 932; }
 // code page: its bytes there, "?" for each character it lacks.
 std::string CommentForm(const std::string& name) {
   const bool western = IsWesternRun();
-  if (name == kJapanese) return western ? "?? ep1.avi" : "\x93\xae\x89\xe6 ep1.avi";
-  if (name == kPolish) return western ? "?\xF3" "d?.avi" : "??d?.avi";
+  if (name == kJapanese)
+    return western ? "?? ep1.avi" : "\x93\xae\x89\xe6 ep1.avi";
+  if (name == kPolish)
+    return western ? "?\xF3"
+                     "d?.avi"
+                   : "??d?.avi";
   return "? clip.avi";
 }
 
@@ -56,7 +60,7 @@ void Write(const std::string& path, const std::string& bytes) {
   ASSERT_TRUE(file.valid()) << path;
   DWORD written = 0;
   ASSERT_TRUE(::WriteFile(file.get(), bytes.data(),
-                        static_cast<DWORD>(bytes.size()), &written, nullptr));
+                          static_cast<DWORD>(bytes.size()), &written, nullptr));
 }
 
 std::string Read(const std::string& path) {
@@ -102,8 +106,7 @@ class WindowsNamesTest : public testing::TempDirTest {
   void SetUp() override {
     ASSERT_EQ(GetACP(), static_cast<UINT>(CP_UTF8))
         << "the test program runs without its manifest";
-    for (const std::string& made :
-         {in, out, app, app + "job", vdm}) {
+    for (const std::string& made : {in, out, app, app + "job", vdm}) {
       MakeFolder(made);
     }
     for (const std::string& name : {kJapanese, kPolish, kBeyond}) {
@@ -130,9 +133,9 @@ class WindowsNamesTest : public testing::TempDirTest {
   // Runs the stand-in encoder `program` on `list` as the encoder is run,
   // and says whether it made every numbered output and failed nothing.
   void Encode(const std::string& program, const std::string& list) {
-    const testing::ProgramResult result = testing::RunProgram(
-        vdm + "\\" + program, {"/x", "/s" + list}, {}, {},
-        {"ZANTOR_STAND_IN_LOG=" + log});
+    const testing::ProgramResult result =
+        testing::RunProgram(vdm + "\\" + program, {"/x", "/s" + list}, {}, {},
+                            {"ZANTOR_STAND_IN_LOG=" + log});
     EXPECT_EQ(result.status, 0) << result.err;
     const std::string logged = Read(log);
     EXPECT_EQ(logged.find("failed"), std::string::npos) << logged;
@@ -161,9 +164,9 @@ TEST_F(WindowsNamesTest, ASuccessorsUtf8CallsHoldTheWholeNames) {
   } cases[] = {{"as arguments", inputs}, {"found in a folder", {in}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    std::vector<std::string> args = {"make-jobs", "-t", "s.job", "-d", out,
-                                     "-p", "ep", "--script-text", "utf8",
-                                     "-o", list};
+    std::vector<std::string> args = {
+        "make-jobs",     "-t",   "s.job", "-d", out, "-p", "ep",
+        "--script-text", "utf8", "-o",    list};
     args.insert(args.end(), c.given.begin(), c.given.end());
     const testing::ProgramResult made = Cli(args);
     ASSERT_EQ(made.status, 0) << made.err;
@@ -180,9 +183,9 @@ TEST_F(WindowsNamesTest, ASuccessorsUtf8CallsHoldTheWholeNames) {
     ASSERT_EQ(opens.size(), 3u) << written;
     EXPECT_EQ(written.find("\xF0\x9F\x8E\xAC"), std::string::npos) << written;
     for (const std::string& name : {kJapanese, kPolish, kBeyond}) {
-      EXPECT_NE(written.find("// $input \"" + in + "\\" + CommentForm(name) +
-                             "\""),
-                std::string::npos)
+      EXPECT_NE(
+          written.find("// $input \"" + in + "\\" + CommentForm(name) + "\""),
+          std::string::npos)
           << name << "\n"
           << written;
     }
@@ -191,9 +194,8 @@ TEST_F(WindowsNamesTest, ASuccessorsUtf8CallsHoldTheWholeNames) {
 }
 
 TEST_F(WindowsNamesTest, TheEncoderOpensShortNamesWhereItsCodePageFallsShort) {
-  std::vector<std::string> args = {"make-jobs", "-t", "t.job", "-d",
-                                   out,         "-p", "ep",    "-o",
-                                   list};
+  std::vector<std::string> args = {"make-jobs", "-t", "t.job", "-d", out,
+                                   "-p",        "ep", "-o",    list};
   args.insert(args.end(), inputs.begin(), inputs.end());
   const testing::ProgramResult made = Cli(args);
   ASSERT_EQ(made.status, 0) << made.err;
@@ -213,9 +215,9 @@ TEST_F(WindowsNamesTest, TheEncoderOpensShortNamesWhereItsCodePageFallsShort) {
   EXPECT_NE(opens[1].find('~'), std::string::npos) << opens[1];
   EXPECT_NE(opens[2].find('~'), std::string::npos) << opens[2];
   for (const std::string& name : {kJapanese, kPolish, kBeyond}) {
-    EXPECT_NE(written.find("// $input \"" + in + "\\" + CommentForm(name) +
-                           "\""),
-              std::string::npos)
+    EXPECT_NE(
+        written.find("// $input \"" + in + "\\" + CommentForm(name) + "\""),
+        std::string::npos)
         << name << "\n"
         << written;
   }
@@ -224,7 +226,7 @@ TEST_F(WindowsNamesTest, TheEncoderOpensShortNamesWhereItsCodePageFallsShort) {
 
 TEST_F(WindowsNamesTest, AnOutputNamedAfterSuchAnInputIsRefused) {
   Write(list, "old");
-  std::vector<std::string> args = {"make-jobs", "-t", "t.job", "-d",
+  std::vector<std::string> args = {"make-jobs", "-t",      "t.job", "-d",
                                    out,         "--names", "input", "-o",
                                    list,        inputs[1]};
   const testing::ProgramResult made = Cli(args);
@@ -244,10 +246,11 @@ TEST_F(WindowsNamesTest, AnOutputNamedAfterSuchAnInputIsRefused) {
 TEST_F(WindowsNamesTest, AProgramFolderOfAnyNameRunsTheEncoder) {
   const testing::ProgramResult listed = Cli({"list-templates"});
   ASSERT_EQ(listed.status, 0) << listed.err;
-  EXPECT_EQ(testing::Lines(listed.out), (std::vector<std::string>{"s.job", "t.job"}));
+  EXPECT_EQ(testing::Lines(listed.out),
+            (std::vector<std::string>{"s.job", "t.job"}));
 
-  std::vector<std::string> args = {"run", "--interval-ms", "400", "-t",
-                                   "t.job", "-d", out, "-p", "ep"};
+  std::vector<std::string> args = {
+      "run", "--interval-ms", "400", "-t", "t.job", "-d", out, "-p", "ep"};
   args.insert(args.end(), inputs.begin(), inputs.end());
   const testing::ProgramResult ran = Cli(args);
   ASSERT_EQ(ran.status, 0) << ran.out << ran.err;

@@ -239,15 +239,25 @@ class FileDrop : public IDataObject, public IDropSource {
     std::string list;
     for (const std::string& name : names) list += name + '\0';
     list += '\0';
-    drop_files_ = GlobalAlloc(GHND, sizeof(DROPFILES) + list.size());
-    auto* header = static_cast<DROPFILES*>(GlobalLock(drop_files_));
-    header->pFiles = sizeof(DROPFILES);
-    header->fWide = FALSE;
-    memcpy(reinterpret_cast<char*>(header) + sizeof(DROPFILES), list.data(),
-           list.size());
-    GlobalUnlock(drop_files_);
+    Hold(list.data(), list.size(), FALSE);
+  }
+  /// Names in UTF-16, as Explorer drops them: any name Windows holds.
+  explicit FileDrop(const std::vector<std::wstring>& names) {
+    std::wstring list;
+    for (const std::wstring& name : names) list += name + L'\0';
+    list += L'\0';
+    Hold(list.data(), list.size() * sizeof(wchar_t), TRUE);
   }
   ~FileDrop() { GlobalFree(drop_files_); }
+
+  void Hold(const void* list, size_t size, BOOL wide) {
+    drop_files_ = GlobalAlloc(GHND, sizeof(DROPFILES) + size);
+    auto* header = static_cast<DROPFILES*>(GlobalLock(drop_files_));
+    header->pFiles = sizeof(DROPFILES);
+    header->fWide = wide;
+    memcpy(reinterpret_cast<char*>(header) + sizeof(DROPFILES), list, size);
+    GlobalUnlock(drop_files_);
+  }
   FileDrop(const FileDrop&) = delete;
   FileDrop& operator=(const FileDrop&) = delete;
 
@@ -582,6 +592,11 @@ class WindowTest : public ProgramTest {
     EXPECT_NE(drop.DropAt(ListPoint(window)),
               static_cast<DWORD>(DROPEFFECT_NONE));
   }
+  void Drop(const std::vector<std::wstring>& names) {
+    FileDrop drop(names);
+    EXPECT_NE(drop.DropAt(ListPoint(window)),
+              static_cast<DWORD>(DROPEFFECT_NONE));
+  }
 
   /// Selects all of the focused edit's text and types `text` over it.
   static void ReplaceFocusedText(const std::string& text) {
@@ -768,6 +783,65 @@ TEST_F(WindowTest, RunsTheEncoderOnTheFilesDroppedOnTheWindow) {
   // not seen from outside: Qt paints it inside the window, and under Wine
   // its UI Automation tree cannot be walked below the window itself.
 
+  Close();
+}
+
+// Names beyond the system's code page dropped as Explorer drops them (in
+// UTF-16): a Japanese one, a Polish one and one beyond the Basic
+// Multilingual Plane. They reach zantor whole: the work file shows them
+// with "?" on its comment lines, as the encoder itself would, gives
+// VirtualDubMod the short names of the files the code page cannot hold,
+// and the stand-in encoder opens them all and makes every output.
+TEST_F(WindowTest, NamesBeyondTheCodePageDroppedOnTheWindowReachTheEncoder) {
+  ShortFolder in;
+  MakeFolder(folder + "out");
+  MakeFolder(folder + "vdm");
+  CopyByAnsiNames(BuildTreePath(ZANTOR_STAND_IN_ENCODER),
+                  folder + "vdm\\VirtualDubMod.exe");
+  WriteBytes(dir / "zantor.ini",
+             "vdmdir=" + folder + "vdm\r\nendwav=end.wav\r\n");
+  std::wstring wide_folder(in.path().begin(), in.path().end());
+  const std::vector<std::wstring> inputs = {
+      wide_folder + L"\u52d5\u753b ep1.mpg",     // 動画
+      wide_folder + L"\u0141\u00f3d\u017a.mpg",  // Łódź
+      wide_folder + L"\U0001F3AC clip.mpg"};
+  for (const std::wstring& input : inputs) {
+    HANDLE file = CreateFileW(input.c_str(), GENERIC_WRITE, 0, nullptr,
+                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    CloseHandle(file);
+  }
+
+  Start();
+  Drop(inputs);
+  Sleep(500);
+  ChooseTemplate(VK_HOME);
+  Fill(Control::kOutputDir, folder + "out");
+  Fill(Control::kPrefix, "p");
+  Press(Control::kRun);
+
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        for (int number = 1; number <= 3; ++number) {
+          if (!FileExists(folder + "out\\p" + std::to_string(number) + ".avi"))
+            return false;
+        }
+        return true;
+      },
+      kWaitMs));
+  const std::string jobs = ReadBytes(dir / "temp.jobs");
+  const bool japanese = GetACP() == 932;
+  for (const std::string& shown :
+       {japanese ? std::string("\x93\xae\x89\xe6 ep1.mpg") : "?? ep1.mpg",
+        std::string(japanese ? "??d?.mpg"
+                             : "?\xF3"
+                               "d?.mpg"),
+        std::string("? clip.mpg")}) {
+    EXPECT_NE(jobs.find("// $input \"" + in.path() + shown + "\""),
+              std::string::npos)
+        << shown << "\n"
+        << jobs;
+  }
   Close();
 }
 
