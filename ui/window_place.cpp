@@ -62,8 +62,10 @@ QRect PlaceOnDesktop(const std::optional<QRect>& kept, QSize least,
     }
   }
   const QRect& main = screens.front();
-  return QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter,
-                             FitSize(wished, least, main), main);
+  // A window larger than the screen shows its top left corner, with the menu.
+  return MoveInside(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter,
+                                        FitSize(wished, least, main), main),
+                    main);
 }
 
 WindowPlace::WindowPlace(QWidget* window, RememberedValues& values,

@@ -27,8 +27,9 @@ class RememberedValues;
 /// screen it overlaps most, made no larger than that screen and moved
 /// inside it where it sticks out. Without a kept place, and for one that
 /// lies off every screen, the middle of the main screen, as large as `kept`
-/// would be there (else `least`). With no screen at all, `kept` or `least`
-/// at the origin.
+/// would be there (else `least`); where even `least` is larger than the
+/// main screen, at its top left corner. With no screen at all, `kept` or
+/// `least` at the origin.
 QRect PlaceOnDesktop(const std::optional<QRect>& kept, QSize least,
                      const QList<QRect>& screens);
 

@@ -10,6 +10,7 @@
 #include <QFont>
 #include <QIcon>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -136,8 +137,10 @@ TForm1::TForm1(const AppContext& context, Dialogs& dialogs, Launcher& launcher,
       cmbTemplate, edtOutputdir, edtPrefix, cbSeq, edtCnt, spnEncoders,
       context.user_settings_file, guard_);
   CreateMenu();
-  // Its least size is known from here on.
+  // Its least size is known from here on; laid out at it, the menu bar and
+  // the client area have their places before the window is first shown.
   resize(minimumSizeHint());
+  layout()->activate();
   SetTabOrder();
   ConnectHandlers();
 
