@@ -1,10 +1,13 @@
 #pragma once
 // The operating system's services that zantor needs: its own location,
-// starting a program, the titles of the desktop's top-level windows and
-// playing a sound. One implementation per platform; callers receive the
-// services as interfaces, so tests can hand in fakes.
+// starting a program, the titles of the desktop's top-level windows,
+// playing a sound and a progress on a window's taskbar button. One
+// implementation per platform; callers receive the services as interfaces, so
+// tests can hand in fakes.
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -161,7 +164,27 @@ class SoundPlayer {
   virtual void WaitUntilPlayed(int max_ms) { (void)max_ms; }
 };
 
+/// A Run's progress on a window's taskbar button, where the desktop shows
+/// one: on Windows the button fills as jobs settle and turns red once an
+/// output is missing or incomplete. Elsewhere the taskbar shows nothing of
+/// it.
+class TaskbarProgress {
+ public:
+  virtual ~TaskbarProgress() = default;
+  /// Shows `settled` of `total` jobs done, in the error state when
+  /// `failed` (an output missing or incomplete). Returns whether the
+  /// taskbar took it; false where the system has no such taskbar.
+  virtual bool Show(size_t settled, size_t total, bool failed) = 0;
+  /// Takes the progress away.
+  virtual void Hide() = 0;
+};
+
+/// The system's handle of a window (an HWND), asked for at each use: a
+/// toolkit may make its native window anew.
+using WindowHandle = std::function<uint64_t()>;
+
 /// The real services of this platform.
+std::unique_ptr<TaskbarProgress> MakeSystemTaskbarProgress(WindowHandle window);
 std::unique_ptr<Launcher> MakeSystemLauncher();
 std::unique_ptr<WindowTitles> MakeSystemWindowTitles();
 std::unique_ptr<SoundPlayer> MakeSystemSoundPlayer();

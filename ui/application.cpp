@@ -3,23 +3,10 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
-#include <QScreen>
-#include <QStyle>
 #include <exception>
 #include <memory>
 
 namespace zantor::ui {
-namespace {
-
-void CentreOnScreen(QWidget& window) {
-  const QScreen* screen = window.screen();
-  if (!screen) return;
-  window.move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter,
-                                  window.size(), screen->availableGeometry())
-                  .topLeft());
-}
-
-}  // namespace
 
 Application::Application(int& argc, char** argv, Dialogs& dialogs)
     : QApplication(argc, argv), dialogs_(dialogs) {}
@@ -69,7 +56,7 @@ int RunMainWindow(const AppContext& context, Dialogs& dialogs,
     dialogs.ShowError(nullptr, ExceptionMessage(std::current_exception()));
     return 0;
   }
-  CentreOnScreen(*form);
+  // The window has placed itself (WindowPlace).
   form->show();
   QApplication::exec();
   return 0;

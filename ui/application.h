@@ -34,10 +34,11 @@ class Application : public QApplication {
 /// working folder, as a drop names files by their full paths.
 std::vector<std::string> ProgramArguments(int argc, char** argv);
 
-/// Builds the main window for `context`, shows it centred on the screen
-/// and runs the message loop until the window is closed. A failure while
-/// the window is built is shown in one error box, and the window is never
-/// shown. Returns 0 in every case: the program's exit status.
+/// Builds the main window for `context`, shows it where it was last time
+/// (or centred on the screen; WindowPlace) and runs the message loop until the
+/// window is closed. A failure while the window is built is shown in one error
+/// box, and the window is never shown. Returns 0 in every case: the program's
+/// exit status.
 int RunMainWindow(const AppContext& context, Dialogs& dialogs,
                   Launcher& launcher, WindowTitles& window_titles,
                   SoundPlayer& sound_player);

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QVariant>
+#include <array>
 #include <utility>
 
 namespace zantor::ui {
@@ -17,6 +18,9 @@ constexpr char kPrefixKey[] = "prefix";
 constexpr char kSequenceKey[] = "sequence";
 constexpr char kStartKey[] = "start";
 constexpr char kEncodersKey[] = "encoders";
+// The window's place, one number a key: a person can read and mend them.
+constexpr const char* kWindowKeys[] = {"window/left", "window/top",
+                                       "window/width", "window/height"};
 
 }  // namespace
 
@@ -82,6 +86,26 @@ void RememberedValues::Keep() {
                       sequence_->isChecked());
   settings_->setValue(QString::fromLatin1(kStartKey), start_->text());
   settings_->setValue(QString::fromLatin1(kEncodersKey), encoders_->value());
+}
+
+std::optional<QRect> RememberedValues::KeptWindowPlace() const {
+  std::array<int, 4> numbers{};
+  for (size_t i = 0; i < numbers.size(); ++i) {
+    bool ok = false;
+    numbers[i] =
+        settings_->value(QString::fromLatin1(kWindowKeys[i])).toInt(&ok);
+    if (!ok) return std::nullopt;
+  }
+  const QRect place(numbers[0], numbers[1], numbers[2], numbers[3]);
+  if (place.isEmpty()) return std::nullopt;
+  return place;
+}
+
+void RememberedValues::KeepWindowPlace(const QRect& place) {
+  const int numbers[] = {place.left(), place.top(), place.width(),
+                         place.height()};
+  for (size_t i = 0; i < std::size(numbers); ++i)
+    settings_->setValue(QString::fromLatin1(kWindowKeys[i]), numbers[i]);
 }
 
 }  // namespace zantor::ui

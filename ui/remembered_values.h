@@ -1,18 +1,21 @@
 #pragma once
 // The values of the window that the user keeps from one start to the next:
 // the chosen template, the output folder, the prefix, "sequence", the
-// start number and how many encoders run at once. They are kept per user with
-// Qt's settings in the user's own place (the registry under the current user on
-// Windows, the user's configuration folder elsewhere), never in "zantor.ini",
-// which may lie where the user may not write and is shared by copies of the
-// program.
+// start number and how many encoders run at once, and where the window was
+// and how large (WindowPlace decides whether that still fits). They are kept
+// per user with Qt's settings in the user's own place (the registry under the
+// current user on Windows, the user's configuration folder elsewhere), never in
+// "zantor.ini", which may lie where the user may not write and is shared by
+// copies of the program.
 //
 // What it does not: keep the input list, or anything of zantor.ini.
 
 #include <QObject>
+#include <QRect>
 #include <QSettings>
 #include <QString>
 #include <memory>
+#include <optional>
 
 #include "ui/handler_guard.h"
 
@@ -46,6 +49,13 @@ class RememberedValues : public QObject {
   /// without a selection, a value never kept leaves its control as it is.
   /// From then on every change is kept.
   void Restore();
+
+  /// The window's place as KeepWindowPlace kept it last; nullopt when none
+  /// was kept, or what is kept is not a place (a value that is no number,
+  /// a size of nothing).
+  std::optional<QRect> KeptWindowPlace() const;
+  /// Keeps `place`, the window's inside without its frame.
+  void KeepWindowPlace(const QRect& place);
 
  private:
   void Keep();

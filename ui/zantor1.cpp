@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <exception>
+#include <initializer_list>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -42,12 +43,15 @@
 #include "ui/input_list.h"
 #include "ui/remembered_values.h"
 #include "ui/window_font.h"
+#include "ui/window_growth.h"
+#include "ui/window_place.h"
 
 namespace zantor::ui {
 namespace {
 
 // The client area (below the menu bar, the status bar included), laid out
-// for 96 dots per inch; Qt scales it on denser screens.
+// for 96 dots per inch; Qt scales it on denser screens. It is the least
+// size: the window grows from there.
 constexpr int kClientWidth = 225;
 constexpr int kClientHeight = 308;
 
@@ -133,8 +137,10 @@ TForm1::TForm1(const AppContext& context, Dialogs& dialogs, Launcher& launcher,
       cmbTemplate, edtOutputdir, edtPrefix, cbSeq, edtCnt, spnEncoders,
       context.user_settings_file, guard_);
   CreateMenu();
-  // Its size is known from here on, so it can be centred before it shows.
-  adjustSize();
+  // Its least size is known from here on; laid out at it, the menu bar and
+  // the client area have their places before the window is first shown.
+  resize(minimumSizeHint());
+  layout()->activate();
   SetTabOrder();
   ConnectHandlers();
 
@@ -159,6 +165,9 @@ TForm1::TForm1(const AppContext& context, Dialogs& dialogs, Launcher& launcher,
 
   AcceptDrops();
   remembered_values_->Restore();
+  window_place_ =
+      std::make_unique<WindowPlace>(this, *remembered_values_, nullptr);
+  window_place_->Restore();
   if (!context.inputs.empty()) AddInputs(context.inputs);
 }
 
@@ -167,11 +176,11 @@ TForm1::~TForm1() = default;
 void TForm1::CreateControls() {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("zantor"));
-  // A single fixed border with the system menu and the minimise box, no
-  // maximise box.
+  // A border that sizes, with the system menu and the minimise and maximise
+  // boxes.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                 Qt::WindowCloseButtonHint);
+                 Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
   setFont(WindowFont());
   QPalette button_face = palette();
   button_face.setColor(QPalette::Window, button_face.color(QPalette::Button));
@@ -180,8 +189,9 @@ void TForm1::CreateControls() {
 
   auto* client = new QWidget(this);
   client->setObjectName(QStringLiteral("ClientArea"));
-  client->setFixedSize(kClientWidth, kClientHeight);
   setCentralWidget(client);
+  growth_ = std::make_unique<WindowGrowth>(
+      client, QSize(kClientWidth, kClientHeight), nullptr);
 
   Label1 = MakeLabel(client, "Label1", QStringLiteral("template"), 6, 4);
   cmbTemplate = Place(new QComboBox(client), "cmbTemplate", 56, 0, 169, 20);
@@ -229,8 +239,21 @@ void TForm1::CreateControls() {
   PollTimer->setObjectName(QStringLiteral("PollTimer"));
   PollTimer->setInterval(kPollIntervalMs);
 
-  // The window is as big as its menu bar and the client area, no more.
-  layout()->setSizeConstraint(QLayout::SetFixedSize);
+  FollowGrowth();
+}
+
+void TForm1::FollowGrowth() {
+  // The list takes the room the window gains; the boxes with long texts take
+  // its width, and what lies under the list stays by the bottom edge.
+  growth_->Add(cmbTemplate, Follow::kWidth);
+  growth_->Add(lstFiles, Follow::kWidth | Follow::kHeight);
+  growth_->Add(edtOutputdir, Follow::kBottom | Follow::kWidth);
+  growth_->Add(StatusBar1, Follow::kBottom | Follow::kWidth);
+  for (QWidget* control : std::initializer_list<QWidget*>{
+           lblCnt, Label3, Label4, edtPrefix, cbSeq, edtCnt, btnSave, btnRun,
+           btnClear, spnEncoders}) {
+    growth_->Add(control, Follow::kBottom);
+  }
 }
 
 void TForm1::CreateMenu() {

@@ -33,6 +33,8 @@
 #include "ui/input_list.h"
 #include "ui/remembered_values.h"
 #include "ui/run_progress.h"
+#include "ui/window_growth.h"
+#include "ui/window_place.h"
 
 class QAction;
 class QCheckBox;
@@ -155,6 +157,7 @@ class TForm1 : public QMainWindow {
 
  private:
   void CreateControls();
+  void FollowGrowth();
   void CreateMenu();
   void SetTabOrder();
   void ConnectHandlers();
@@ -190,6 +193,9 @@ class TForm1 : public QMainWindow {
   // members, which are destroyed before the window's children.
   std::unique_ptr<InputList> input_list_;
   std::unique_ptr<RememberedValues> remembered_values_;
+  // The controls following the window's size, and its place on the desktop.
+  std::unique_ptr<WindowGrowth> growth_;
+  std::unique_ptr<WindowPlace> window_place_;
   // One watch for every Run: a Run during a watch joins it.
   RunWatch watch_;
   // The marks of the Runs' jobs on the input list, and their count.

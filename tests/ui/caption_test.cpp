@@ -1,5 +1,7 @@
 // Every caption fits the room the layout gives it, measured with the font
-// the window really draws in, and Japanese file names still draw.
+// the window really draws in, nothing drawn overlaps, and Japanese file
+// names still draw. The same cases run on screens scaled to 150 % and 200 %
+// (window_scaled_tests), where the fonts are drawn at other sizes.
 
 #include <QCheckBox>
 #include <QFontMetrics>
@@ -9,7 +11,9 @@
 #include <QRawFont>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTest>
 #include <QTextLayout>
+#include <vector>
 
 #include "tests/ui/window_fixture.h"
 
@@ -74,6 +78,50 @@ TEST_F(CaptionTest, TheCheckBoxHoldsItsIndicatorAndTextBeforeTheStartNumber) {
   // must end before it.
   EXPECT_LE(box.geometry().left() + contents.left() + text_width,
             form.edtCnt->geometry().left());
+}
+
+// Where `control` draws, in the client area: a check box its indicator and
+// text only (its box reaches under the start number's box); any other
+// control its whole place.
+QRect DrawnPlace(QWidget& control) {
+  auto* box = qobject_cast<QCheckBox*>(&control);
+  if (!box) return control.geometry();
+  QStyleOptionButton option;
+  option.initFrom(box);
+  option.text = box->text();
+  const QRect contents =
+      box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box);
+  return QRect(box->pos(), QSize(contents.left() + TextWidth(*box, box->text()),
+                                 box->height()));
+}
+
+TEST_F(CaptionTest, NothingOverlapsAtTheLeastSizeNorInAGrownWindow) {
+  TForm1& form = Form();
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  const QSize least = form.size();
+  for (const QSize growth : {QSize(0, 0), QSize(240, 160)}) {
+    SCOPED_TRACE(growth.width());
+    form.resize(least + growth);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.size() == least + growth; }));
+    QWidget* client = form.centralWidget();
+    std::vector<QWidget*> controls;
+    for (QObject* child : client->children()) {
+      auto* control = qobject_cast<QWidget*>(child);
+      if (control && control->isVisible()) controls.push_back(control);
+    }
+    ASSERT_GE(controls.size(), 14u);
+    for (size_t i = 0; i < controls.size(); ++i) {
+      const QRect place = DrawnPlace(*controls[i]);
+      EXPECT_TRUE(client->rect().contains(place))
+          << controls[i]->objectName().toStdString();
+      for (size_t j = i + 1; j < controls.size(); ++j) {
+        EXPECT_FALSE(place.intersects(DrawnPlace(*controls[j])))
+            << controls[i]->objectName().toStdString() << " and "
+            << controls[j]->objectName().toStdString();
+      }
+    }
+  }
 }
 
 TEST_F(CaptionTest, JapaneseNamesDrawWithoutMissingGlyphs) {

@@ -87,7 +87,7 @@ TEST_F(StartupTest, LaysOutEveryControlWithinTheClientArea) {
   }
 }
 
-TEST_F(StartupTest, TheWindowIsTheClientAreaUnderTheMenuBarAndCannotBeResized) {
+TEST_F(StartupTest, TheWindowIsTheClientAreaUnderTheMenuBarAndCanGrow) {
   TForm1& form = Form();
   form.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
@@ -98,13 +98,15 @@ TEST_F(StartupTest, TheWindowIsTheClientAreaUnderTheMenuBarAndCannotBeResized) {
   EXPECT_EQ(form.centralWidget()->geometry(),
             QRect(0, form.MainMenu1->height(), 225, 308));
   EXPECT_EQ(form.size(), QSize(225, form.MainMenu1->height() + 308));
-  EXPECT_EQ(form.minimumSize(), form.maximumSize());
+  // That is its least size; window_growth_test.cpp makes it larger.
+  EXPECT_EQ(form.minimumSize(), form.size());
+  EXPECT_NE(form.maximumSize(), form.size());
 
   const Qt::WindowFlags flags = form.windowFlags();
   EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
   EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
   EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
-  EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+  EXPECT_TRUE(flags & Qt::WindowMaximizeButtonHint);
   EXPECT_EQ(form.palette().color(QPalette::Window),
             form.palette().color(QPalette::Button));
 }

@@ -77,13 +77,18 @@ class XvfbWindowTest : public zantor::testing::TempDirTest {
     }
   }
 
+  /// Starts the program; `scale` is the screen's scale it is told of
+  /// (QT_SCALE_FACTOR), empty for none.
   void Start(const QStringList& arguments = {},
-             const QString& working_folder = QStringLiteral("/")) {
+             const QString& working_folder = QStringLiteral("/"),
+             const QString& scale = QString()) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"),
                        QString::fromStdString(Display()));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"),
                        QStringLiteral("xcb"));
+    if (!scale.isEmpty())
+      environment.insert(QStringLiteral("QT_SCALE_FACTOR"), scale);
     program_.setProcessEnvironment(environment);
     // The program finds its folder by its own path, not the working folder.
     program_.setWorkingDirectory(working_folder);
@@ -166,6 +171,33 @@ TEST_F(XvfbWindowTest,
 
   EXPECT_EQ(CloseAndWait(*window), 0);
   EXPECT_FALSE(zantor::testing::Exists(dir / "temp.jobs"));
+}
+
+// On a screen scaled to 150 % and 200 % the whole window scales: the
+// pictures, in the build folder, show every caption whole.
+TEST_F(XvfbWindowTest, OnAScaledScreenTheWholeWindowScales) {
+  WriteBytes(dir / "zantor.ini", "vdmdir=\r\nendwav=end.wav\r\n");
+  Start();
+  std::optional<TopLevel> window = WaitForWindow();
+  ASSERT_TRUE(window) << "no window titled zantor";
+  const QSize unscaled(window->width, window->height);
+  ASSERT_EQ(CloseAndWait(*window), 0);
+  for (const char* scale : {"1.5", "2"}) {
+    SCOPED_TRACE(scale);
+    Start({}, QStringLiteral("/"), QString::fromLatin1(scale));
+    window = WaitForWindow();
+    ASSERT_TRUE(window) << "no window titled zantor";
+    const QSize scaled(window->width, window->height);
+    EXPECT_NEAR(scaled.width(), unscaled.width() * std::atof(scale), 2);
+    // The menu bar's text is drawn at the larger size too.
+    EXPECT_NEAR(scaled.height(), unscaled.height() * std::atof(scale), 8);
+    const QImage picture = Photograph(*window);
+    EXPECT_EQ(picture.size(), scaled);
+    EXPECT_TRUE(picture.save(
+        QStringLiteral(ZANTOR_SCREENSHOT_DIR "/zantor-window-at-") +
+        QString::fromLatin1(scale) + QStringLiteral(".png")));
+    EXPECT_EQ(CloseAndWait(*window), 0);
+  }
 }
 
 // The README's picture: the window as a user sees it with a few files in
@@ -568,6 +600,93 @@ TEST_F(XvfbWindowTest, StartedWithAFileAndAFolderListsThemAsIfDropped) {
   EXPECT_EQ(ReadBytes(dir / "temp.jobs"), expected);
   EXPECT_TRUE(std::filesystem::is_directory(dir / "enc"));
   EXPECT_TRUE(std::filesystem::is_directory(dir / "v/enc"));
+  EXPECT_EQ(CloseAndWait(*window), 0);
+}
+
+// The window's corner dragged as a window manager does it (xdotool asks the
+// X server for the new size): the list takes the room, "run" is found under
+// the pointer where it moved with the bottom edge, and the next start opens
+// at the size the window was left at.
+TEST_F(XvfbWindowTest, GrowsWithItsCornerAndStartsAgainAtThatSize) {
+  zantor::ui::testing::ForgetUserSettings();
+  WriteBytes(dir / "zantor.ini", "vdmdir=\r\nendwav=end.wav\r\n");
+  int menu_height = 0;
+  {
+    zantor::testing::FakeLauncher launcher;
+    zantor::testing::FakeWindowTitles titles;
+    zantor::testing::RecordingSound sound;
+    QtDialogs dialogs;
+    TForm1 layout(AppContext{dir / "zantor"}, dialogs, launcher, titles, sound);
+    menu_height = layout.MainMenu1->height();
+  }
+  const QSize least(225, menu_height + 308);
+  const QSize grown = least + QSize(300, 200);
+
+  Start();
+  std::optional<TopLevel> window = WaitForWindow();
+  ASSERT_TRUE(window) << "no window titled zantor";
+  ASSERT_EQ(QSize(window->width, window->height), least);
+  // Into the screen's corner first, so that the grown window stays on the
+  // screen.
+  ASSERT_TRUE(
+      Xdotool({QStringLiteral("windowmove"), QString::number(window->id),
+               QStringLiteral("0"), QStringLiteral("0")}));
+  ASSERT_TRUE(Xdotool(
+      {QStringLiteral("windowsize"), QString::number(window->id),
+       QString::number(grown.width()), QString::number(grown.height())}));
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    window = WaitForWindow();
+    return window && QSize(window->width, window->height) == grown;
+  })) << "the window stayed "
+      << window->width << "x" << window->height;
+  // Given a moment to lay out and paint at the new size.
+  QTest::qWait(500);
+  const QImage picture = Photograph(*window);
+  ASSERT_EQ(picture.size(), grown);
+  EXPECT_TRUE(picture.save(
+      QStringLiteral(ZANTOR_SCREENSHOT_DIR "/zantor-window-grown.png")));
+  // The list's empty inside reaches into the added width and height.
+  const QRgb list_inside = picture.pixel(100, menu_height + 100);
+  EXPECT_EQ(picture.pixel(grown.width() - 10, menu_height + 360), list_inside);
+  // The status bar's foot is the window's.
+  EXPECT_NE(picture.pixel(grown.width() / 2, grown.height() - 5), list_inside);
+
+  QProcess where;
+  where.start(QStringLiteral("xdotool"),
+              {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"),
+               QString::number(window->id)});
+  ASSERT_TRUE(where.waitForFinished(10000));
+  QPoint origin;
+  for (const QByteArray& line : where.readAllStandardOutput().split('\n')) {
+    if (line.startsWith("X=")) origin.setX(line.mid(2).toInt());
+    if (line.startsWith("Y=")) origin.setY(line.mid(2).toInt());
+  }
+  // "run" with nothing filled in: the check box tells what is missing.
+  ASSERT_TRUE(
+      ClickWithPointer(origin + QPoint(61 + 28, menu_height + 264 + 200 + 12)));
+  std::optional<TopLevel> box;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        for (const TopLevel& w : x_.VisibleTopLevels()) {
+          if (w.title == "check") box = w;
+        }
+        return box.has_value();
+      },
+      20000))
+      << "no check box: the click did not land on run";
+  x_.Close(box->id);
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    for (const TopLevel& w : x_.VisibleTopLevels()) {
+      if (w.title == "check") return false;
+    }
+    return true;
+  }));
+  EXPECT_EQ(CloseAndWait(*window), 0);
+
+  Start();
+  window = WaitForWindow();
+  ASSERT_TRUE(window) << "no window titled zantor the second time";
+  EXPECT_EQ(QSize(window->width, window->height), grown);
   EXPECT_EQ(CloseAndWait(*window), 0);
 }
 

@@ -715,6 +715,130 @@ TEST_F(ProgramTest, WithoutSettingsShowsOneErrorBoxNamingTheFileAndNoWindow) {
   EXPECT_EQ(seen.size(), 1u);
 }
 
+/// Clicks the left mouse button at `point` (screen coordinates).
+void ClickAt(POINT point) {
+  SetCursorPos(point.x, point.y);
+  Sleep(200);
+  INPUT inputs[2] = {};
+  inputs[0].type = inputs[1].type = INPUT_MOUSE;
+  inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  SendInput(2, inputs, sizeof(INPUT));
+}
+
+/// The top left corner of `window`'s client area on the screen.
+POINT ClientOrigin(HWND window) {
+  POINT origin{0, 0};
+  ClientToScreen(window, &origin);
+  return origin;
+}
+
+/// Sets the outer size of `window`, as the end of a drag of its corner does,
+/// and waits until its client area has taken it; the client size then.
+SIZE SizeWindow(HWND window, int width, int height) {
+  SetWindowPos(window, nullptr, 0, 0, width, height,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SIZE client{};
+  WaitUntil(
+      [&] {
+        const SIZE before = ClientSize(window);
+        Sleep(300);
+        client = ClientSize(window);
+        return client.cx == before.cx && client.cy == before.cy;
+      },
+      kWaitMs);
+  return client;
+}
+
+// The window made larger as a person drags its corner: the client area
+// follows, "run" is found where it moved with the bottom edge, and the window
+// gets no smaller than its laid-out size. The next start opens it as large
+// and where it was left; one left off every screen opens on the screen.
+TEST_F(WindowTest, GrowsAndStartsAgainAsLargeWhereItFitsOnTheScreen) {
+  Start();
+  const SIZE least = ClientSize(window);
+  ASSERT_EQ(least.cx, kClientWidth);
+  const int menu_bar = static_cast<int>(least.cy) - kClientHeight;
+  RECT frame{};
+  GetWindowRect(window, &frame);
+  const int frame_width = frame.right - frame.left - least.cx;
+  const int frame_height = frame.bottom - frame.top - least.cy;
+
+  // Too small: it stays at its least size.
+  SIZE client = SizeWindow(window, 120, 120);
+  EXPECT_EQ(client.cx, least.cx);
+  EXPECT_EQ(client.cy, least.cy);
+
+  client = SizeWindow(window, least.cx + 300 + frame_width,
+                      least.cy + 200 + frame_height);
+  ASSERT_EQ(client.cx, least.cx + 300);
+  ASSERT_EQ(client.cy, least.cy + 200);
+  Sleep(500);
+  SaveScreenshot(window, "window-grown-" + std::to_string(GetACP()) + ".bmp");
+
+  // "run" with nothing filled in, clicked where the layout puts it 200 px
+  // further down: the check box says what is missing.
+  POINT run = ClientOrigin(window);
+  run.x += 61 + 28;
+  run.y += menu_bar + 264 + 200 + 12;
+  SetForegroundWindow(window);
+  ClickAt(run);
+  HWND box = NextWindow();
+  ASSERT_NE(box, nullptr) << "no check box: the click did not land on run";
+  EXPECT_EQ(Title(box), "check");
+  ASSERT_TRUE(Dismiss(box));
+
+  SetWindowPos(window, nullptr, 60, 50, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        RECT now{};
+        GetWindowRect(window, &now);
+        return now.left == 60 && now.top == 50;
+      },
+      kWaitMs));
+  Sleep(300);
+  const POINT left_at = ClientOrigin(window);
+  Close();
+
+  Start();
+  client = ClientSize(window);
+  EXPECT_EQ(client.cx, least.cx + 300);
+  EXPECT_EQ(client.cy, least.cy + 200);
+  const POINT opened_at = ClientOrigin(window);
+  EXPECT_EQ(opened_at.x, left_at.x);
+  EXPECT_EQ(opened_at.y, left_at.y);
+
+  // Left on a screen that is gone.
+  SetWindowPos(window, nullptr, -20000, -20000, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        RECT now{};
+        GetWindowRect(window, &now);
+        return now.left == -20000;
+      },
+      kWaitMs));
+  Sleep(300);
+  Close();
+
+  Start();
+  client = ClientSize(window);
+  EXPECT_EQ(client.cx, least.cx + 300);
+  EXPECT_EQ(client.cy, least.cy + 200);
+  MONITORINFO screen{};
+  screen.cbSize = sizeof screen;
+  ASSERT_TRUE(GetMonitorInfoA(MonitorFromWindow(window, MONITOR_DEFAULTTONULL),
+                              &screen))
+      << "the window opened off every screen";
+  const POINT inside = ClientOrigin(window);
+  EXPECT_GE(inside.x, screen.rcWork.left);
+  EXPECT_GE(inside.y, screen.rcWork.top);
+  EXPECT_LE(inside.x + client.cx, screen.rcWork.right);
+  EXPECT_LE(inside.y + client.cy, screen.rcWork.bottom);
+  Close();
+}
+
 // Three files dropped from outside as Explorer drops them, from a folder
 // near the root of the drive so that the whole names fit the list, among
 // them a name with a blank and, at code page 932, one whose second byte is

@@ -1,0 +1,7 @@
+#include "ui/desktop_notification.h"
+
+namespace zantor::ui {
+
+void NotifyDesktop(const QString&) {}
+
+}  // namespace zantor::ui
