@@ -46,8 +46,11 @@ QStyleOptionViewItem InputItemDelegate::Prepared(
   initStyleOption(&prepared, index);
   // The mark fills the row but for a pixel above and below; the icon gives
   // a picture for the screen's scale, so it stays sharp on scaled screens.
+  // Every row keeps the mark's place, so the text stays where it is when a
+  // mark comes or goes.
   const int side = std::max(0, prepared.rect.height() - 2);
   prepared.decorationSize = QSize(side, side);
+  prepared.features |= QStyleOptionViewItem::HasDecoration;
   return prepared;
 }
 

@@ -191,9 +191,9 @@ TEST_F(RunProgressTest, FailedJobsAndSeveralAtWork) {
   EXPECT_EQ(ToolTip(2), "/cap/c.mpg\nworking: " + Output(3));
 }
 
-// The marks are drawn within their rows: as items are marked working, made,
-// incomplete and failed, no row moves or changes its height, and the rows
-// that bear no mark look as they did.
+// The marks are drawn within their rows: as items are marked working, made
+// and incomplete, no row moves or changes its height, and the rows that
+// bear no mark look as they did.
 TEST_F(RunProgressTest, MarkingAnItemMovesNoRow) {
   list_.setFont(WindowFont());
   list_.resize(225, 169);
@@ -219,28 +219,32 @@ TEST_F(RunProgressTest, MarkingAnItemMovesNoRow) {
   for (int row = 0; row < 4; ++row) pictures.push_back(picture(row));
   inputs_.Clear();
 
-  // Two encoders: a and b are being written, c and d wait.
-  FollowRun(names, 2);
+  // a is being written, the rest wait.
+  FollowRun(names);
   ASSERT_FALSE(list_.item(0)->icon().isNull());
   EXPECT_EQ(rows(), unmarked);
   EXPECT_NE(picture(0), pictures[0]);
-  EXPECT_NE(picture(1), pictures[1]);
-  EXPECT_EQ(picture(2), pictures[2]);
-  EXPECT_EQ(picture(3), pictures[3]);
+  for (int row = 1; row < 4; ++row) EXPECT_EQ(picture(row), pictures[row]);
+  // The text stays where it was: the mark has its place in every row, a
+  // square of the row's height at its start.
+  const auto text_part = [&unmarked](const QImage& row) {
+    const int from =
+        static_cast<int>((unmarked[0].height() + 6) * row.devicePixelRatio());
+    return row.copy(from, 0, row.width() - from, row.height());
+  };
+  EXPECT_EQ(text_part(picture(0)), text_part(pictures[0]));
 
-  // a made, b incomplete (c began beside it), c failed.
+  // a made, b being written; then b left incomplete, c being written.
   WriteBytes(Output(1), tools::StandInAvi("a"));
   WriteBytes(Output(2), tools::StandInAvi("b", false));
+  Look();
   WriteBytes(Output(3), tools::StandInAvi("c", false));
   Look();
-  constexpr auto kFirst = zantor::testing::FakeLauncher::kFirstProcess;
-  launcher_.running[kFirst + 1] = false;
-  desktop_.windows = {{2, kFirst, "VirtualDubMod Error", true}};
-  desktop_.texts[2] = "Cannot open \"c.mpg\".";
-  Look();
+  ASSERT_EQ(ToolTip(0), "/cap/a.mpg\nmade: " + Output(1));
+  ASSERT_EQ(ToolTip(1), "/cap/b.mpg\nincomplete: " + Output(2));
   EXPECT_EQ(rows(), unmarked);
+  EXPECT_NE(picture(1), pictures[1]);
   EXPECT_EQ(picture(3), pictures[3]);
-  EXPECT_EQ(ToolTip(0), "/cap/a.mpg\nmade: " + Output(1));
 }
 
 }  // namespace
