@@ -240,8 +240,13 @@ ItemText ItemTextFor(const QString& path,
       width - measure(parts.name) - measure(QStringView(kFolderSeparator));
   QString folder =
       ElideApart(parts.folder, folders, room, measure, Shorten::kStart);
-  // An ellipsis alone tells nothing.
-  if (folder != Ellipsis()) item.folder = std::move(folder);
+  // A shortened folder shows at least a few characters, or nothing: "…os"
+  // tells nothing.
+  constexpr qsizetype kFewest = 6;
+  if (folder != parts.folder &&
+      folder.size() - folder.count(kEllipsis) < kFewest)
+    return item;
+  item.folder = std::move(folder);
   return item;
 }
 

@@ -51,8 +51,8 @@ struct ItemText {
 /// Splits `path` (either separator, "/" or "\") into file name and folder
 /// and fits them into `width` side by side: the name by ElideApart among
 /// the neighbours' names, the folder after kFolderSeparator among the
-/// neighbours' folders, losing its start first. A path without a separator
-/// is a name alone.
+/// neighbours' folders, losing its start first, and only where a few of its
+/// characters fit. A path without a separator is a name alone.
 ItemText ItemTextFor(const QString& path,
                      const std::vector<QString>& neighbour_paths, int width,
                      const TextWidth& measure);
