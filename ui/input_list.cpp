@@ -9,25 +9,13 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
-#include <QStyledItemDelegate>
 #include <algorithm>
 #include <memory>
 
+#include "ui/input_item_delegate.h"
+
 namespace zantor::ui {
 namespace {
-
-// Draws an item's text elided in the middle, within the list's width: the
-// item asks for no width of its own, so the list lays every item out as
-// wide as its viewport and never scrolls sideways.
-class ElidedNameDelegate : public QStyledItemDelegate {
- public:
-  using QStyledItemDelegate::QStyledItemDelegate;
-
-  QSize sizeHint(const QStyleOptionViewItem& option,
-                 const QModelIndex& index) const override {
-    return QSize(0, QStyledItemDelegate::sizeHint(option, index).height());
-  }
-};
 
 std::string Bytes(const QListWidgetItem& item) {
   const QByteArray bytes = item.data(kNameBytesRole).toByteArray();
@@ -46,7 +34,10 @@ InputList::InputList(QListWidget* list, QLabel* counter, HandlerGuard guard,
   list_->setSortingEnabled(false);
   list_->setTextElideMode(Qt::ElideMiddle);
   list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  list_->setItemDelegate(new ElidedNameDelegate(list_));
+  list_->setItemDelegate(new InputItemDelegate(list_));
+  // Every row is one line high, marked or not: the view measures one item
+  // for all, so a drop of many names is laid out at once.
+  list_->setUniformItemSizes(true);
   // Dragging items moves them within the list; names dropped from outside
   // are the window's.
   list_->setDragDropMode(QAbstractItemView::InternalMove);

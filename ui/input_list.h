@@ -6,9 +6,11 @@
 // list. The counter below the list follows every change, and the marks of a Run
 // go as soon as the list is no longer the one the Run had.
 //
-// Each item shows its name elided in the middle, so that the file name
-// stays in sight in the narrow list, with the whole name in its tool tip;
-// the item keeps the name's bytes, which the job list gets.
+// Each item shows its file name first and its folder after it, shortened
+// where it does not fit so that what tells it from the items around it
+// stays in sight (InputItemDelegate), with the whole name in its tool tip;
+// the item keeps the name's bytes, which the job list gets. A Run's mark is
+// drawn within the row, so marking an item moves nothing.
 //
 // What it does not: read files dropped from outside (the window does, for
 // every control alike) or know the jobs; the window reads the names.

@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QStatusBar>
+#include <QTest>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -23,6 +24,7 @@
 #include "tools/avi_writer.h"
 #include "ui/input_list.h"
 #include "ui/taskbar_progress.h"
+#include "ui/window_font.h"
 
 namespace zantor::ui::testing {
 namespace {
@@ -187,6 +189,62 @@ TEST_F(RunProgressTest, FailedJobsAndSeveralAtWork) {
   EXPECT_EQ(Count(), "1/3 \u00b7 42%");
   EXPECT_EQ(calls_.back(), (TaskbarCall{1, 3, true, false}));
   EXPECT_EQ(ToolTip(2), "/cap/c.mpg\nworking: " + Output(3));
+}
+
+// The marks are drawn within their rows: as items are marked working, made
+// and incomplete, no row moves or changes its height, and the rows that
+// bear no mark look as they did.
+TEST_F(RunProgressTest, MarkingAnItemMovesNoRow) {
+  list_.setFont(WindowFont());
+  list_.resize(225, 169);
+  list_.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&list_));
+  const std::vector<std::string> names = {"/cap/a.mpg", "/cap/b.mpg",
+                                          "/cap/c.mpg", "/cap/d.mpg"};
+  const auto rows = [this] {
+    std::vector<QRect> rects;
+    for (int row = 0; row < list_.count(); ++row)
+      rects.push_back(list_.visualItemRect(list_.item(row)));
+    return rects;
+  };
+  const auto picture = [this](int row) {
+    return list_.viewport()
+        ->grab(list_.visualItemRect(list_.item(row)))
+        .toImage();
+  };
+  inputs_.Add(names, InputTypes());
+  const std::vector<QRect> unmarked = rows();
+  ASSERT_EQ(unmarked.size(), names.size());
+  std::vector<QImage> pictures;
+  for (int row = 0; row < 4; ++row) pictures.push_back(picture(row));
+  inputs_.Clear();
+
+  // a is being written, the rest wait.
+  FollowRun(names);
+  ASSERT_FALSE(list_.item(0)->icon().isNull());
+  EXPECT_EQ(rows(), unmarked);
+  EXPECT_NE(picture(0), pictures[0]);
+  for (int row = 1; row < 4; ++row) EXPECT_EQ(picture(row), pictures[row]);
+  // The text stays where it was: the mark has its place in every row, a
+  // square of the row's height at its start.
+  const auto text_part = [&unmarked](const QImage& row) {
+    const int from =
+        static_cast<int>((unmarked[0].height() + 6) * row.devicePixelRatio());
+    return row.copy(from, 0, row.width() - from, row.height());
+  };
+  EXPECT_EQ(text_part(picture(0)), text_part(pictures[0]));
+
+  // a made, b being written; then b left incomplete, c being written.
+  WriteBytes(Output(1), tools::StandInAvi("a"));
+  WriteBytes(Output(2), tools::StandInAvi("b", false));
+  Look();
+  WriteBytes(Output(3), tools::StandInAvi("c", false));
+  Look();
+  ASSERT_EQ(ToolTip(0), "/cap/a.mpg\nmade: " + Output(1));
+  ASSERT_EQ(ToolTip(1), "/cap/b.mpg\nincomplete: " + Output(2));
+  EXPECT_EQ(rows(), unmarked);
+  EXPECT_NE(picture(1), pictures[1]);
+  EXPECT_EQ(picture(3), pictures[3]);
 }
 
 }  // namespace

@@ -9,8 +9,10 @@
 #include <shlobj.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
 #include <random>
 #include <set>
@@ -405,6 +407,64 @@ void SaveScreenshot(HWND window, const std::string& name) {
   bytes.append(reinterpret_cast<const char*>(&info), sizeof info);
   bytes += pixels;
   WriteBytes(BuildTreePath(folder) + "\\" + name, bytes);
+}
+
+/// The lines of text that the file list shows, each as the pixels of the
+/// screen lines it covers: a line of text is a run of screen lines with a
+/// pixel other than the list's background, its most common colour. The
+/// right edge, where a scroll bar would be, is left out.
+std::vector<std::string> ListTextLines(HWND window) {
+  const int menu_bar = static_cast<int>(ClientSize(window).cy) - kClientHeight;
+  // Inside the list's frame: it fills the client area from 24 to 193 px.
+  POINT origin{3, menu_bar + 27};
+  ClientToScreen(window, &origin);
+  const int width = 196;
+  const int height = 163;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, width, height, screen, origin.x, origin.y, SRCCOPY);
+  SelectObject(memory, old);
+  BITMAPINFOHEADER info{};
+  info.biSize = sizeof info;
+  info.biWidth = width;
+  info.biHeight = -height;  // top line first
+  info.biPlanes = 1;
+  info.biBitCount = 32;
+  info.biCompression = BI_RGB;
+  std::string pixels(static_cast<size_t>(width) * height * 4, '\0');
+  GetDIBits(memory, bitmap, 0, static_cast<UINT>(height), pixels.data(),
+            reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+
+  const size_t line_bytes = static_cast<size_t>(width) * 4;
+  std::map<std::string, size_t> colours;
+  for (size_t at = 0; at < pixels.size(); at += 4)
+    ++colours[pixels.substr(at, 4)];
+  const std::string background =
+      std::max_element(
+          colours.begin(), colours.end(),
+          [](const auto& a, const auto& b) { return a.second < b.second; })
+          ->first;
+  std::vector<std::string> text_lines;
+  bool in_text = false;
+  for (size_t at = 0; at < pixels.size(); at += line_bytes) {
+    const std::string line = pixels.substr(at, line_bytes);
+    bool blank = true;
+    for (size_t x = 0; x < line.size() && blank; x += 4)
+      blank = line.compare(x, 4, background) == 0;
+    if (blank) {
+      in_text = false;
+      continue;
+    }
+    if (!in_text) text_lines.emplace_back();
+    text_lines.back() += line;
+    in_text = true;
+  }
+  return text_lines;
 }
 
 /// zantor.exe of a folder, started as Explorer starts it, with the folder
@@ -1023,6 +1083,46 @@ TEST_F(WindowTest, TakesItsArgumentsAndTheVideoFilesOfADroppedFolder) {
     DeleteFileA((videos + name).c_str());
   }
   RemoveDirectoryA(videos.c_str());
+}
+
+// Files whose names do not fit the list and differ only in their middle,
+// as a season's episodes, and at code page 932 Japanese names that differ
+// only in their number (with ソ, whose second byte is "\"): each item is
+// drawn as a picture of its own, so each tells which file it is.
+TEST_F(WindowTest, ShowsWhatTellsEachOfTheDroppedFilesApart) {
+  ShortFolder in;
+  std::vector<std::string> names;
+  for (int k = 1; k <= 6; ++k) {
+    names.push_back(in.path() + "My Favourite Series - s01e0" +
+                    std::to_string(k) + " - The Long Episode Title.mpg");
+  }
+  if (GetACP() == 932) {
+    // 第0k話 とても長いエピソードのタイトルです.mpg
+    const std::string title =
+        "\x98"
+        "b \x82\xc6\x82\xc4\x82\xe0\x92\xb7\x82\xa2\x83G\x83s\x83\\\x81[\x83h"
+        "\x82\xcc\x83^\x83"
+        "C\x83g\x83\x8b\x82\xc5\x82\xb7.mpg";
+    for (int k = 1; k <= 3; ++k) {
+      names.push_back(in.path() +
+                      "\x91\xe6"
+                      "0" +
+                      std::to_string(k) + title);
+    }
+  }
+  for (const std::string& name : names) CreateEmptyFile(name);
+
+  Start();
+  Drop(names);
+  Sleep(500);
+  SaveScreenshot(window, "names-" + std::to_string(GetACP()) + ".bmp");
+  const std::vector<std::string> lines = ListTextLines(window);
+  ASSERT_EQ(lines.size(), names.size());
+  for (size_t i = 0; i < lines.size(); ++i) {
+    for (size_t j = 0; j < i; ++j)
+      EXPECT_NE(lines[i], lines[j]) << j << " " << i;
+  }
+  Close();
 }
 
 // Each check of "save" and "run" in turn, as the values come in: the box
