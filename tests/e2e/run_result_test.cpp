@@ -16,7 +16,9 @@
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -186,11 +188,40 @@ class WindowRunResultTest : public WindowRunTest {
  protected:
   QListWidgetItem* Item(int k) { return Form().lstFiles->item(k); }
 
+  // Whether item k's mark is `icon`: of the marks a Run sets, the one whose
+  // picture is nearest to the item's. The list paints its marks at the row's
+  // height, and a picture the icon gives at 16 pixels afterwards may be one
+  // scaled from that, a few pixels off.
   bool HasIcon(int k, QStyle::StandardPixmap icon) {
-    const QImage shown = Item(k)->icon().pixmap(16).toImage();
-    const QImage expected =
-        Form().style()->standardIcon(icon).pixmap(16).toImage();
-    return !shown.isNull() && shown == expected;
+    const QIcon shown_icon = Item(k)->icon();
+    if (shown_icon.isNull()) return false;
+    const QImage shown = Picture(shown_icon);
+    const auto distance = [this, &shown](QStyle::StandardPixmap mark) {
+      const QImage other = Picture(Form().style()->standardIcon(mark));
+      if (other.size() != shown.size()) return std::numeric_limits<long>::max();
+      long sum = 0;
+      for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+          const QRgb a = shown.pixel(x, y);
+          const QRgb b = other.pixel(x, y);
+          sum += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
+                 std::abs(qBlue(a) - qBlue(b)) +
+                 std::abs(qAlpha(a) - qAlpha(b));
+        }
+      }
+      return sum;
+    };
+    const long own = distance(icon);
+    for (QStyle::StandardPixmap mark :
+         {QStyle::SP_DialogApplyButton, QStyle::SP_MessageBoxWarning,
+          QStyle::SP_MessageBoxCritical, QStyle::SP_MediaPlay}) {
+      if (mark != icon && distance(mark) <= own) return false;
+    }
+    return true;
+  }
+
+  static QImage Picture(const QIcon& icon) {
+    return icon.pixmap(16).toImage().convertToFormat(QImage::Format_ARGB32);
   }
 
   void RunToTheEnd() {
