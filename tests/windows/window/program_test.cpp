@@ -647,10 +647,20 @@ class WindowTest : public ProgramTest {
     PressKey(key);
   }
 
+  /// Drops names of this program's code page as Explorer drops them, in
+  /// UTF-16: a receiver reads names of an ANSI drop in its own code page,
+  /// which is UTF-8 in zantor.
   void Drop(const std::vector<std::string>& names) {
-    FileDrop drop(names);
-    EXPECT_NE(drop.DropAt(ListPoint(window)),
-              static_cast<DWORD>(DROPEFFECT_NONE));
+    std::vector<std::wstring> wide;
+    for (const std::string& name : names) {
+      const int n = MultiByteToWideChar(
+          CP_ACP, 0, name.data(), static_cast<int>(name.size()), nullptr, 0);
+      std::wstring text(static_cast<size_t>(n), L'\0');
+      MultiByteToWideChar(CP_ACP, 0, name.data(), static_cast<int>(name.size()),
+                          text.data(), n);
+      wide.push_back(text);
+    }
+    Drop(wide);
   }
   void Drop(const std::vector<std::wstring>& names) {
     FileDrop drop(names);
