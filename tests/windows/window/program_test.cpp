@@ -161,12 +161,21 @@ bool FileExists(const std::string& path) {
   return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+// The clipboard's text in this program's code page, read in UTF-16: zantor
+// writes its own text form in UTF-8.
 std::string ClipboardText() {
   std::string text;
   if (!OpenClipboard(nullptr)) return text;
-  if (HANDLE data = GetClipboardData(CF_TEXT)) {
-    if (const char* bytes = static_cast<const char*>(GlobalLock(data))) {
-      text = bytes;
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* wide = static_cast<const wchar_t*>(GlobalLock(data))) {
+      const int n = WideCharToMultiByte(CP_ACP, 0, wide, -1, nullptr, 0,
+                                        nullptr, nullptr);
+      if (n > 1) {
+        text.resize(static_cast<size_t>(n));
+        WideCharToMultiByte(CP_ACP, 0, wide, -1, text.data(), n, nullptr,
+                            nullptr);
+        text.resize(static_cast<size_t>(n - 1));
+      }
       GlobalUnlock(data);
     }
   }
