@@ -181,15 +181,18 @@ std::string_view EncoderText::AnsiForm(std::string_view value, Names names,
     std::string part_form;
     const std::string shortened =
         Shortened(value, [this, &part_form](std::string_view part) {
-          return IsAscii(part) || converter_->TryConvert(part, part_form);
+          return TryForm(ValueForm::kAnsi, part, part_form);
         });
     if (!shortened.empty() && converter_->TryConvert(shortened, buffer)) {
       return buffer;
     }
   }
-  Refuse(value, names,
-         "cannot be written in the encoder's code page " +
-             std::to_string(converter_->code_page()));
+  Refuse(value, names, CodePageFault());
+}
+
+std::string EncoderText::CodePageFault() const {
+  return "cannot be written in the encoder's code page " +
+         std::to_string(converter_->code_page());
 }
 
 std::string_view EncoderText::Utf8Form(std::string_view value, Names names,
@@ -265,15 +268,19 @@ void EncoderText::Refuse(std::string_view value, Names names,
 }
 
 std::string EncoderText::OpenableName(const std::string& path) const {
-  std::string buffer;
-  const std::string_view form = AnsiForm(path, Names::kFile, buffer);
-  if (form.data() == path.data() || !converter_) return path;
+  std::string form;
+  if (TryForm(ValueForm::kAnsi, path, form)) return path;
   // The command line is started in the system's encoding: the parts the
   // code page holds stay as they are, the others take their short names.
-  std::string part_form;
-  return Shortened(path, [this, &part_form](std::string_view part) {
-    return IsAscii(part) || converter_->TryConvert(part, part_form);
-  });
+  if (short_name_) {
+    std::string part_form;
+    std::string shortened =
+        Shortened(path, [this, &part_form](std::string_view part) {
+          return TryForm(ValueForm::kAnsi, part, part_form);
+        });
+    if (!shortened.empty()) return shortened;
+  }
+  Refuse(path, Names::kFile, CodePageFault());
 }
 
 JobListInputs EncoderText::Apply(const JobListInputs& inputs,

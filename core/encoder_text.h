@@ -168,6 +168,8 @@ class EncoderText {
       const std::function<bool(std::string_view)>& holds) const;
   [[noreturn]] void Refuse(std::string_view value, Names names,
                            std::string_view why) const;
+  // Why a value has no ANSI form: the encoder's code page cannot hold it.
+  std::string CodePageFault() const;
 };
 
 }  // namespace zantor

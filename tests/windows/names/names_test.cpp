@@ -146,6 +146,18 @@ class WindowsNamesTest : public testing::TempDirTest {
     }
   }
 
+  // Each input's "// $input" line in `written` shows its name as the
+  // encoder writes it at the system's code page.
+  void ExpectCommentLinesShowTheInputs(const std::string& written) const {
+    for (const std::string& name : {kJapanese, kPolish, kBeyond}) {
+      EXPECT_NE(
+          written.find("// $input \"" + in + "\\" + CommentForm(name) + "\""),
+          std::string::npos)
+          << name << "\n"
+          << written;
+    }
+  }
+
   const std::string folder = Win(dir.path());
   const std::string in = folder + "in";
   const std::string out = folder + "out";
@@ -182,13 +194,7 @@ TEST_F(WindowsNamesTest, ASuccessorsUtf8CallsHoldTheWholeNames) {
         LinesStarting(written, "VirtualDub.Open(");
     ASSERT_EQ(opens.size(), 3u) << written;
     EXPECT_EQ(written.find("\xF0\x9F\x8E\xAC"), std::string::npos) << written;
-    for (const std::string& name : {kJapanese, kPolish, kBeyond}) {
-      EXPECT_NE(
-          written.find("// $input \"" + in + "\\" + CommentForm(name) + "\""),
-          std::string::npos)
-          << name << "\n"
-          << written;
-    }
+    ExpectCommentLinesShowTheInputs(written);
     Encode("VirtualDub.exe", list);
   }
 }
@@ -214,13 +220,7 @@ TEST_F(WindowsNamesTest, TheEncoderOpensShortNamesWhereItsCodePageFallsShort) {
       << opens[0];
   EXPECT_NE(opens[1].find('~'), std::string::npos) << opens[1];
   EXPECT_NE(opens[2].find('~'), std::string::npos) << opens[2];
-  for (const std::string& name : {kJapanese, kPolish, kBeyond}) {
-    EXPECT_NE(
-        written.find("// $input \"" + in + "\\" + CommentForm(name) + "\""),
-        std::string::npos)
-        << name << "\n"
-        << written;
-  }
+  ExpectCommentLinesShowTheInputs(written);
   Encode("VirtualDubMod.exe", list);
 }
 
