@@ -78,7 +78,12 @@ class ScriptForm {
       EscapeQuotes(head_form_);
     }
     form.assign(head_form_);
-    for (char c : path.substr(head_size)) {
+    const std::string_view tail = path.substr(head_size);
+    if (tail.find('"') == std::string_view::npos) {
+      form += tail;
+      return;
+    }
+    for (char c : tail) {
       if (c == '"') form += '\\';
       form += c;
     }
@@ -198,8 +203,14 @@ void MakeJobList(const std::string& destination, const std::string& job_dir,
     given_double_byte |= given.IsLeadByte(static_cast<unsigned char>(b));
   const auto file_name_of = [&given, given_double_byte](std::string_view path) {
     if (given_double_byte) return FileNamePart(path, given);
-    const size_t last = path.find_last_of("\\/:");
-    return last == std::string_view::npos ? path : path.substr(last + 1);
+    // A plain scan from the end: find_last_of calls a library search for
+    // every byte, and every input name passes here.
+    size_t start = path.size();
+    while (start > 0 && path[start - 1] != '\\' && path[start - 1] != '/' &&
+           path[start - 1] != ':') {
+      --start;
+    }
+    return path.substr(start);
   };
 
   // One form's state: the output folder and the prefix in that form,

@@ -103,13 +103,14 @@ TEST(CodePageConverterTest, ConvertsCharactersAndKeepsWhatIsNoCharacter) {
 }
 
 // make-jobs converts on two threads with one converter: each conversion
-// must stay whole however the threads meet.
+// must stay whole however the threads meet, also where both meet a
+// character neither has converted before (動 in both names).
 TEST(CodePageConverterTest, TwoThreadsConvertingAtOnceGetTheirOwnResults) {
   const CodePageConverter converter("UTF-8", 932);
   const std::string utf8[2] = {"D:\\\xE8\xA1\xA8\\\xE5\x8B\x95.mpg",
-                               "/v/\xE2\x91\xA0\xE7\x94\xBB.avi"};
+                               "/v/\xE5\x8B\x95\xE2\x91\xA0\xE7\x94\xBB.avi"};
   const std::string expected[2] = {"D:\\\x95\x5C\\\x93\xae.mpg",
-                                   "/v/\x87\x40\x89\xe6.avi"};
+                                   "/v/\x93\xae\x87\x40\x89\xe6.avi"};
   int wrong[2] = {0, 0};
   auto convert = [&](int k) {
     for (int i = 0; i < 20000; ++i) {
