@@ -249,6 +249,22 @@ void MakeJobList(const std::string& destination, const std::string& job_dir,
     s.values.prefix =
         text.Form(value_form, inputs.prefix, Names::kText, buffer);
   }
+  // A form shares the values of the first earlier form that makes the same
+  // of a name it reads as it is: one whose outputs, where this form needs
+  // them, start with the same output folder and prefix.
+  for (size_t form = 1; form < kValueForms; ++form) {
+    FormState& s = state[form];
+    for (size_t earlier = 0; s.used && earlier < form; ++earlier) {
+      const FormState& e = state[earlier];
+      if (e.used &&
+          (!s.output_used ||
+           (e.output_used && e.values.output_dir == s.values.output_dir &&
+            e.values.prefix == s.values.prefix))) {
+        s.same_as = earlier;
+        break;
+      }
+    }
+  }
 
   AtomicFileWriter writer(destination);
   const int64_t count = static_cast<int64_t>(inputs.input_paths.size());

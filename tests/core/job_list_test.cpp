@@ -247,8 +247,15 @@ TEST_F(JobListTest, SuccessorsReadTheirFileCallsInUtf8) {
   const std::string old_form_template =
       "VirtualDub.Open(\"%openfile2%\",0,0);\r\n"
       "VirtualDub.SaveAVI(\"%savefile2%\");\r\n";
+  // The output shown on a comment line, for an input of plain ASCII: each
+  // form has its own output folder.
+  const std::string output_comment_template =
+      "// $output \"%savefile1%\"\r\n"
+      "VirtualDub.Open(\"%openfile2%\",\"\",0);\r\n"
+      "VirtualDub.SaveAVI(\"%savefile2%\");\r\n";
   const std::string cafe_utf8 = "caf\xC3\xA9";
   const std::string hyo_utf8 = "\xE8\xA1\xA8";  // 表, 0x95 0x5C in Shift-JIS
+  const std::string lodz_utf8 = "\xC5\x81\xC3\xB3\x64\xC5\xBA";  // Łódź
   struct Case {
     const char* what;
     const std::string& template_text;
@@ -256,7 +263,23 @@ TEST_F(JobListTest, SuccessorsReadTheirFileCallsInUtf8) {
     ScriptText script_text;
     std::string name;  // the input's name, in UTF-8
     std::string expected;
+    std::string folder = "E:\\out";  // the output folder, in UTF-8
   } cases[] = {
+      {"successor, ASCII name, Western output folder at 1252",
+       output_comment_template, 1252, ScriptText::kUtf8, "ep1",
+       "// $output \"E:\\caf\xE9\\x_ep1.mpg\"\r\n"
+       "VirtualDub.Open(\"D:\\\\ep1.mpg\",\"\",0);\r\n"
+       "VirtualDub.SaveAVI(\"E:\\\\" +
+           cafe_utf8 + "\\\\x_ep1.mpg\");\r\n",
+       "E:\\" + cafe_utf8},
+      {"successor, ASCII name, output folder 1252 cannot hold",
+       output_comment_template, 1252, ScriptText::kUtf8, "ep1",
+       "// $output \"E:\\?\xF3"
+       "d?\\x_ep1.mpg\"\r\n"
+       "VirtualDub.Open(\"D:\\\\ep1.mpg\",\"\",0);\r\n"
+       "VirtualDub.SaveAVI(\"E:\\\\" +
+           lodz_utf8 + "\\\\x_ep1.mpg\");\r\n",
+       "E:\\" + lodz_utf8},
       {"successor, Western name at 1252", successor_template, 1252,
        ScriptText::kUtf8, cafe_utf8,
        "// $input \"D:\\caf\xE9.mpg\"\r\n"
@@ -300,7 +323,7 @@ TEST_F(JobListTest, SuccessorsReadTheirFileCallsInUtf8) {
     SCOPED_TRACE(c.what);
     WriteBytes(job_dir + "t.job", c.template_text);
     JobListInputs inputs =
-        Inputs({"D:\\" + c.name + ".mpg"}, "1", false, "E:\\out", "x_");
+        Inputs({"D:\\" + c.name + ".mpg"}, "1", false, c.folder, "x_");
     inputs.template_name = "t.job";
     MakeJobList(dir / "out.jobs", job_dir, inputs, regexp,
                 EncoderText::ConvertedTo(c.code_page, c.script_text));
