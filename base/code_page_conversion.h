@@ -4,6 +4,8 @@
 // its job list in that code page, not in the locale's own encoding (UTF-8
 // nearly always). Values on their way into a job list are converted here.
 
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -62,9 +64,17 @@ std::optional<std::string> ChangedUserFileText(std::string_view bytes);
 /// Whether every byte of `text` is ASCII: such text reads the same in the
 /// locale's character set and in every Windows code page.
 inline bool IsAscii(std::string_view text) {
-  unsigned char high = 0;
-  for (char c : text) high |= static_cast<unsigned char>(c);
-  return high < 0x80;
+  // Eight bytes at a time: every input name passes here.
+  const char* at = text.data();
+  size_t size = text.size();
+  uint64_t high = 0;
+  for (; size >= 8; at += 8, size -= 8) {
+    uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    high |= word;
+  }
+  for (; size > 0; ++at, --size) high |= static_cast<unsigned char>(*at);
+  return (high & 0x8080808080808080u) == 0;
 }
 
 /// A character that has no place in the target code page.

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -75,6 +76,70 @@ std::string ExtractFileName(std::string_view path,
 /// ExtractFileName(path, code_page) as a part of `path`, without a copy.
 std::string_view FileNamePart(std::string_view path,
                               const CodePage& code_page = CodePage::System());
+
+/// Where the last of the bytes `kBytes` stands in `text`; npos where none
+/// does. Eight bytes at a time: every input name passes here, some more
+/// than once. Byte by byte, so for a code page without double-byte
+/// characters only.
+template <char... kBytes>
+size_t FindLastOf(std::string_view text);
+
+/// Whether a byte of `text` is below `limit` (at most 0x80), eight bytes
+/// at a time.
+bool AnyByteBelow(std::string_view text, unsigned char limit);
+
+namespace text_words {
+
+inline constexpr uint64_t kOnes = 0x0101010101010101u;
+inline constexpr uint64_t kHighs = 0x8080808080808080u;
+
+// The eight bytes at `at` as one word.
+inline uint64_t Word(const char* at) {
+  uint64_t word;
+  std::memcpy(&word, at, sizeof word);
+  return word;
+}
+
+// Whether a byte of `word` is below `limit` (at most 0x80): exact as to
+// whether there is one, not as to which.
+constexpr bool AnyBelow(uint64_t word, unsigned char limit) {
+  return ((word - kOnes * limit) & ~word & kHighs) != 0;
+}
+
+}  // namespace text_words
+
+template <char... kBytes>
+size_t FindLastOf(std::string_view text) {
+  using namespace text_words;
+  size_t end = text.size();
+  // Words from the end, up to the first that holds one of the bytes: a
+  // byte equal to one of them is zero in the word xor-ed with it.
+  for (; end >= 8; end -= 8) {
+    const uint64_t word = Word(text.data() + end - 8);
+    if ((AnyBelow(word ^ (kOnes * static_cast<unsigned char>(kBytes)), 1) ||
+         ...)) {
+      break;
+    }
+  }
+  for (; end > 0; --end) {
+    const char c = text[end - 1];
+    if (((c == kBytes) || ...)) return end - 1;
+  }
+  return std::string_view::npos;
+}
+
+inline bool AnyByteBelow(std::string_view text, unsigned char limit) {
+  using namespace text_words;
+  const char* at = text.data();
+  size_t size = text.size();
+  for (; size >= 8; at += 8, size -= 8) {
+    if (AnyBelow(Word(at), limit)) return true;
+  }
+  for (; size > 0; ++at, --size) {
+    if (static_cast<unsigned char>(*at) < limit) return true;
+  }
+  return false;
+}
 
 /// Plain decimal form: "-" before negative numbers, no leading zeros.
 std::string IntToStr(int64_t value);

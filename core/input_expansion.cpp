@@ -70,7 +70,7 @@ constexpr size_t kNamesWorthAListing = 16;
 // double-byte characters (and cuts at a drive's ":" too).
 std::string_view ParentOf(std::string_view name) {
   if (kPathDelim == '/') {
-    const size_t slash = name.rfind('/');
+    const size_t slash = FindLastOf<'/'>(name);
     return slash == std::string_view::npos ? std::string_view()
                                            : name.substr(0, slash + 1);
   }

@@ -9,6 +9,7 @@
 #include "base/errors.h"
 #include "base/file_io.h"
 #include "base/string_list.h"
+#include "base/text.h"
 #include "core/encoder_text.h"
 #include "core/placeholders.h"
 
@@ -39,8 +40,8 @@ std::string Printable(std::string_view value) {
 }
 
 void RefuseLineBreaks(std::string_view what, std::string_view value) {
-  // A plain scan: find_first_of would call a library search per byte, and
-  // every input name passes here.
+  // Each of the bytes refused is below a blank: most values hold none.
+  if (!AnyByteBelow(value, ' ')) return;
   if (std::none_of(value.begin(), value.end(), [](char c) {
         return c == '\r' || c == '\n' || c == '\0' || c == kCtrlZ;
       }))
@@ -68,7 +69,7 @@ class ScriptForm {
 
   /// Sets `form` to the script form of `path`, reusing its memory.
   void Make(std::string_view path, std::string& form) {
-    const size_t cut = path.rfind('\\');
+    const size_t cut = FindLastOf<'\\'>(path);
     const size_t head_size = cut == std::string_view::npos ? 0 : cut + 1;
     const std::string_view head = path.substr(0, head_size);
     if (head != head_) {
@@ -203,14 +204,8 @@ void MakeJobList(const std::string& destination, const std::string& job_dir,
     given_double_byte |= given.IsLeadByte(static_cast<unsigned char>(b));
   const auto file_name_of = [&given, given_double_byte](std::string_view path) {
     if (given_double_byte) return FileNamePart(path, given);
-    // A plain scan from the end: find_last_of calls a library search for
-    // every byte, and every input name passes here.
-    size_t start = path.size();
-    while (start > 0 && path[start - 1] != '\\' && path[start - 1] != '/' &&
-           path[start - 1] != ':') {
-      --start;
-    }
-    return path.substr(start);
+    const size_t last = FindLastOf<'\\', '/', ':'>(path);
+    return last == std::string_view::npos ? path : path.substr(last + 1);
   };
 
   // One form's state: the output folder and the prefix in that form,

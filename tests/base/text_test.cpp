@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
+#include "base/code_page_conversion.h"
 #include "base/errors.h"
 
 namespace zantor {
@@ -81,6 +83,73 @@ TEST(ExtractFileTest, SplitsAtTheLastSeparator) {
     EXPECT_EQ(ExtractFilePath(c.path, *c.code_page), c.folder) << c.path;
     EXPECT_EQ(ExtractFileName(c.path, *c.code_page), c.name) << c.path;
   }
+}
+
+// The scans that look at eight bytes at a time answer as a plain scan
+// does: every length across three words, one or two marked bytes at every
+// place, among fillers a word's arithmetic could take for them (bytes
+// with the high bit, bytes next to the ones looked for).
+TEST(WordScanTest, AnswersAsAPlainScanDoes) {
+  const char fillers[] = {'a', '\x80', '\xFF', '!', ']', '0', '\x1F'};
+  const char marks[] = {'\\', '/', ':', '\0', '\x1A', '\r', '\xC3', ' '};
+  const auto plain_last_of = [](std::string_view text, std::string_view of) {
+    for (size_t at = text.size(); at > 0; --at) {
+      if (of.find(text[at - 1]) != std::string_view::npos) return at - 1;
+    }
+    return std::string_view::npos;
+  };
+  const auto plain_below = [](std::string_view text, unsigned char limit) {
+    for (char c : text) {
+      if (static_cast<unsigned char>(c) < limit) return true;
+    }
+    return false;
+  };
+  int wrong = 0;
+  std::string first_wrong;
+  const auto check = [&](const std::string& text, bool same, const char* what) {
+    if (same) return;
+    if (wrong++ == 0) {
+      first_wrong = std::string(what) + " of a text of " +
+                    std::to_string(text.size()) + " bytes: ";
+      for (char c : text) {
+        first_wrong +=
+            std::to_string(static_cast<unsigned char>(c)) + std::string(" ");
+      }
+    }
+  };
+  for (size_t size = 0; size <= 24; ++size) {
+    for (char filler : fillers) {
+      for (char mark : marks) {
+        for (size_t first = 0; first <= size; ++first) {
+          for (size_t second = first; second <= size; ++second) {
+            std::string text(size, filler);
+            // A place equal to the size marks nothing.
+            if (first < size) text[first] = mark;
+            if (second < size) text[second] = mark;
+            const std::string_view view(text);
+            check(
+                text,
+                FindLastOf<'\\', '/', ':'>(view) == plain_last_of(view, "\\/:"),
+                "FindLastOf \\ / :");
+            check(text, FindLastOf<'/'>(view) == plain_last_of(view, "/"),
+                  "FindLastOf /");
+            check(text, AnyByteBelow(view, ' ') == plain_below(view, ' '),
+                  "AnyByteBelow ' '");
+            check(text, AnyByteBelow(view, 1) == plain_below(view, 1),
+                  "AnyByteBelow 1");
+            check(text,
+                  IsAscii(view) ==
+                      std::all_of(text.begin(), text.end(),
+                                  [](char c) {
+                                    return static_cast<unsigned char>(c) < 0x80;
+                                  }),
+                  "IsAscii");
+          }
+        }
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0) << first_wrong;
 }
 
 TEST(IntToStrTest, PlainDecimal) {
