@@ -4,6 +4,8 @@
 #include <cstring>
 #include <utility>
 
+#include "base/text.h"
+
 namespace zantor {
 
 PackedStrings::PackedStrings(std::initializer_list<std::string_view> strings) {
@@ -19,8 +21,7 @@ PackedStrings PackedStrings::NonEmptyLines(LargeBytes text) {
   const char* const data = list.bytes_.data();
   const size_t size = list.bytes_.size();
   // One slot per LF: exact for LF and CR LF breaks.
-  list.spans_.reserve(static_cast<size_t>(std::count(data, data + size, '\n')) +
-                      1);
+  list.spans_.reserve(CountByte(std::string_view(data, size), '\n') + 1);
   auto add = [&list](size_t begin, size_t end) {
     if (end > begin) list.spans_.push_back({begin, end - begin});
   };

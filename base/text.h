@@ -88,6 +88,9 @@ size_t FindLastOf(std::string_view text);
 /// at a time.
 bool AnyByteBelow(std::string_view text, unsigned char limit);
 
+/// How many bytes of `text` are `byte`, eight at a time.
+size_t CountByte(std::string_view text, char byte);
+
 namespace text_words {
 
 inline constexpr uint64_t kOnes = 0x0101010101010101u;
@@ -126,6 +129,27 @@ size_t FindLastOf(std::string_view text) {
     if (((c == kBytes) || ...)) return end - 1;
   }
   return std::string_view::npos;
+}
+
+inline size_t CountByte(std::string_view text, char byte) {
+  using namespace text_words;
+  const uint64_t pattern = kOnes * static_cast<unsigned char>(byte);
+  const uint64_t low_bits = kOnes * 0x7F;
+  const char* at = text.data();
+  size_t size = text.size();
+  size_t count = 0;
+  for (; size >= 8; at += 8, size -= 8) {
+    // Bytes equal to `byte` are zero in `x`; the high bit of every other
+    // byte is set in `others`, exactly, as no sum carries into the next
+    // byte. Those bits, moved to the bytes' low ends, are summed into the
+    // top byte by one multiplication (a popcount instruction is not
+    // something every processor has).
+    const uint64_t x = Word(at) ^ pattern;
+    const uint64_t others = (((x & low_bits) + low_bits) | x) & kHighs;
+    count += 8 - static_cast<size_t>(((others >> 7) * kOnes) >> 56);
+  }
+  for (; size > 0; ++at, --size) count += *at == byte ? 1 : 0;
+  return count;
 }
 
 inline bool AnyByteBelow(std::string_view text, unsigned char limit) {

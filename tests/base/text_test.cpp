@@ -133,6 +133,10 @@ TEST(WordScanTest, AnswersAsAPlainScanDoes) {
                 "FindLastOf \\ / :");
             check(text, FindLastOf<'/'>(view) == plain_last_of(view, "/"),
                   "FindLastOf /");
+            check(text,
+                  CountByte(view, mark) == static_cast<size_t>(std::count(
+                                               text.begin(), text.end(), mark)),
+                  "CountByte");
             check(text, AnyByteBelow(view, ' ') == plain_below(view, ' '),
                   "AnyByteBelow ' '");
             check(text, AnyByteBelow(view, 1) == plain_below(view, 1),
