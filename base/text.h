@@ -79,8 +79,8 @@ std::string_view FileNamePart(std::string_view path,
 
 /// Where the last of the bytes `kBytes` stands in `text`; npos where none
 /// does. Eight bytes at a time: every input name passes here, some more
-/// than once. Byte by byte, so for a code page without double-byte
-/// characters only.
+/// than once. Bytes, not characters: the second byte of a double-byte
+/// character counts too (FileNamePart knows the characters).
 template <char... kBytes>
 size_t FindLastOf(std::string_view text);
 
