@@ -5,13 +5,13 @@
 // nearly always). Values on their way into a job list are converted here.
 
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "base/errors.h"
+#include "base/text.h"
 
 namespace zantor {
 
@@ -65,16 +65,13 @@ std::optional<std::string> ChangedUserFileText(std::string_view bytes);
 /// locale's character set and in every Windows code page.
 inline bool IsAscii(std::string_view text) {
   // Eight bytes at a time: every input name passes here.
+  using namespace text_words;
   const char* at = text.data();
   size_t size = text.size();
   uint64_t high = 0;
-  for (; size >= 8; at += 8, size -= 8) {
-    uint64_t word;
-    std::memcpy(&word, at, sizeof word);
-    high |= word;
-  }
+  for (; size >= 8; at += 8, size -= 8) high |= Word(at);
   for (; size > 0; ++at, --size) high |= static_cast<unsigned char>(*at);
-  return (high & 0x8080808080808080u) == 0;
+  return (high & kHighs) == 0;
 }
 
 /// A character that has no place in the target code page.

@@ -71,13 +71,16 @@ TEST(AnsiCodePageForLocaleTest, FollowsTheLanguageOfTheLocale) {
   }
 }
 
+// A name in UTF-8 and what it becomes in a code page.
+struct ConversionCase {
+  const char* what;
+  int code_page;
+  std::string utf8;
+  std::string expected;
+};
+
 TEST(CodePageConverterTest, ConvertsCharactersAndKeepsWhatIsNoCharacter) {
-  struct Case {
-    const char* what;
-    int code_page;
-    std::string utf8;
-    std::string expected;
-  } cases[] = {
+  const ConversionCase cases[] = {
       {"ASCII stays", 1252, "D:\\cap\\a b.mpg", "D:\\cap\\a b.mpg"},
       {"Latin-1 letter", 1252, "/home/me/caf\xC3\xA9.mpg",
        "/home/me/caf\xE9.mpg"},
@@ -96,7 +99,7 @@ TEST(CodePageConverterTest, ConvertsCharactersAndKeepsWhatIsNoCharacter) {
       {"Cyrillic", 1251, "\xD0\xB2\xD0\xB8\xD0\xB4\xD0\xB5\xD0\xBE",
        "\xE2\xE8\xE4\xE5\xEE"},
   };
-  for (const Case& c : cases) {
+  for (const ConversionCase& c : cases) {
     CodePageConverter converter("UTF-8", c.code_page);
     EXPECT_EQ(converter.Convert(c.utf8), c.expected) << c.what;
   }
@@ -153,12 +156,7 @@ TEST(CodePageConverterTest, CharacterOutsideTheCodePageIsRefusedByName) {
 // The encoder writes a name its code page cannot hold with "?" for each
 // character it lacks; the rest of the name stays as Convert gives it.
 TEST(CodePageConverterTest, MarkedConversionPutsOneQuestionMarkPerCharacter) {
-  struct Case {
-    const char* what;
-    int code_page;
-    std::string utf8;
-    std::string expected;
-  } cases[] = {
+  const ConversionCase cases[] = {
       {"Polish in Western", 1252, "\xC5\x81\xC3\xB3\x64\xC5\xBA.avi",
        "?\xF3"
        "d?.avi"},
@@ -176,7 +174,7 @@ TEST(CodePageConverterTest, MarkedConversionPutsOneQuestionMarkPerCharacter) {
        "?1.avi"},
       {"bytes that are no UTF-8 pass unchanged", 1252, "\xFF\xC5\x81", "\xFF?"},
   };
-  for (const Case& c : cases) {
+  for (const ConversionCase& c : cases) {
     CodePageConverter converter("UTF-8", c.code_page);
     EXPECT_EQ(converter.ConvertMarked(c.utf8), c.expected) << c.what;
     std::string out;

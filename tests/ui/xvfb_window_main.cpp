@@ -379,6 +379,24 @@ bool ClickWithPointer(const QPoint& at, int button = 1) {
                              QStringLiteral("click"), QString::number(button)});
 }
 
+// Where the top-level window `id` stands on the screen, as xdotool tells;
+// nullopt where it does not answer.
+std::optional<QPoint> WindowOrigin(uint64_t id) {
+  QProcess where;
+  where.start(QStringLiteral("xdotool"),
+              {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"),
+               QString::number(id)});
+  if (!where.waitForFinished(10000) || where.exitCode() != 0) {
+    return std::nullopt;
+  }
+  QPoint origin;
+  for (const QByteArray& line : where.readAllStandardOutput().split('\n')) {
+    if (line.startsWith("X=")) origin.setX(line.mid(2).toInt());
+    if (line.startsWith("Y=")) origin.setY(line.mid(2).toInt());
+  }
+  return origin;
+}
+
 // The window built in this process on the X server, driven through the
 // server's pointer and keyboard.
 class XvfbInputListTest : public zantor::testing::TempDirTest {
@@ -565,18 +583,10 @@ TEST_F(XvfbWindowTest, StartedWithAFileAndAFolderListsThemAsIfDropped) {
       QStringLiteral(ZANTOR_SCREENSHOT_DIR "/zantor-arguments.png")));
 
   // Where the window is: the pointer clicks "run" there.
-  QProcess where;
-  where.start(QStringLiteral("xdotool"),
-              {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"),
-               QString::number(window->id)});
-  ASSERT_TRUE(where.waitForFinished(10000));
-  QPoint origin;
-  for (const QByteArray& line : where.readAllStandardOutput().split('\n')) {
-    if (line.startsWith("X=")) origin.setX(line.mid(2).toInt());
-    if (line.startsWith("Y=")) origin.setY(line.mid(2).toInt());
-  }
+  const std::optional<QPoint> origin = WindowOrigin(window->id);
+  ASSERT_TRUE(origin) << "xdotool did not tell where the window is";
   ASSERT_TRUE(
-      ClickWithPointer(origin + QPoint(61 + 28, menu_height + 264 + 12)));
+      ClickWithPointer(*origin + QPoint(61 + 28, menu_height + 264 + 12)));
 
   const std::string expected =
       "// $numjobs 3\r\n"
@@ -651,19 +661,11 @@ TEST_F(XvfbWindowTest, GrowsWithItsCornerAndStartsAgainAtThatSize) {
   // The status bar's foot is the window's.
   EXPECT_NE(picture.pixel(grown.width() / 2, grown.height() - 5), list_inside);
 
-  QProcess where;
-  where.start(QStringLiteral("xdotool"),
-              {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"),
-               QString::number(window->id)});
-  ASSERT_TRUE(where.waitForFinished(10000));
-  QPoint origin;
-  for (const QByteArray& line : where.readAllStandardOutput().split('\n')) {
-    if (line.startsWith("X=")) origin.setX(line.mid(2).toInt());
-    if (line.startsWith("Y=")) origin.setY(line.mid(2).toInt());
-  }
+  const std::optional<QPoint> origin = WindowOrigin(window->id);
+  ASSERT_TRUE(origin) << "xdotool did not tell where the window is";
   // "run" with nothing filled in: the check box tells what is missing.
-  ASSERT_TRUE(
-      ClickWithPointer(origin + QPoint(61 + 28, menu_height + 264 + 200 + 12)));
+  ASSERT_TRUE(ClickWithPointer(*origin +
+                               QPoint(61 + 28, menu_height + 264 + 200 + 12)));
   std::optional<TopLevel> box;
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {

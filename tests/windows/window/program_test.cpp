@@ -623,6 +623,16 @@ class WindowTest : public ProgramTest {
     focus_ = Control::kTemplate;
   }
 
+  /// The stand-in encoder as VirtualDubMod in the folder vdm, which the
+  /// settings name as the encoder's, with end.wav as the completion sound.
+  void InstallStandInEncoder() {
+    MakeFolder(folder + "vdm");
+    CopyByAnsiNames(BuildTreePath(ZANTOR_STAND_IN_ENCODER),
+                    folder + "vdm\\VirtualDubMod.exe");
+    WriteBytes(dir / "zantor.ini",
+               "vdmdir=" + folder + "vdm\r\nendwav=end.wav\r\n");
+  }
+
   /// The next top-level window that the program shows; nullptr when none
   /// comes.
   HWND NextWindow() { return program_->NextWindow(seen_); }
@@ -928,11 +938,7 @@ TEST_F(WindowTest, GrowsAndStartsAgainAsLargeWhereItFitsOnTheScreen) {
 TEST_F(WindowTest, RunsTheEncoderOnTheFilesDroppedOnTheWindow) {
   ShortFolder in;
   MakeFolder(folder + "out");
-  MakeFolder(folder + "vdm");
-  CopyByAnsiNames(BuildTreePath(ZANTOR_STAND_IN_ENCODER),
-                  folder + "vdm\\VirtualDubMod.exe");
-  WriteBytes(dir / "zantor.ini",
-             "vdmdir=" + folder + "vdm\r\nendwav=end.wav\r\n");
+  InstallStandInEncoder();
   const std::string third = GetACP() == 932 ? "\x95\x5c.mpg" : "d.mpg";
   const std::vector<std::string> inputs = {
       in.path() + "a.mpg", in.path() + "b c.mpg", in.path() + third};
@@ -998,11 +1004,7 @@ TEST_F(WindowTest, RunsTheEncoderOnTheFilesDroppedOnTheWindow) {
 TEST_F(WindowTest, NamesBeyondTheCodePageDroppedOnTheWindowReachTheEncoder) {
   ShortFolder in;
   MakeFolder(folder + "out");
-  MakeFolder(folder + "vdm");
-  CopyByAnsiNames(BuildTreePath(ZANTOR_STAND_IN_ENCODER),
-                  folder + "vdm\\VirtualDubMod.exe");
-  WriteBytes(dir / "zantor.ini",
-             "vdmdir=" + folder + "vdm\r\nendwav=end.wav\r\n");
+  InstallStandInEncoder();
   std::wstring wide_folder(in.path().begin(), in.path().end());
   const std::vector<std::wstring> inputs = {
       wide_folder + L"\u52d5\u753b ep1.mpg",     // 動画
@@ -1055,11 +1057,7 @@ TEST_F(WindowTest, NamesBeyondTheCodePageDroppedOnTheWindowReachTheEncoder) {
 // same file and folder.
 TEST_F(WindowTest, TakesItsArgumentsAndTheVideoFilesOfADroppedFolder) {
   ShortFolder in;
-  MakeFolder(folder + "vdm");
-  CopyByAnsiNames(BuildTreePath(ZANTOR_STAND_IN_ENCODER),
-                  folder + "vdm\\VirtualDubMod.exe");
-  WriteBytes(dir / "zantor.ini",
-             "vdmdir=" + folder + "vdm\r\nendwav=end.wav\r\n");
+  InstallStandInEncoder();
   const std::string videos = in.path() + "v";
   MakeFolder(videos);
   for (const char* name : {"\\ep10.mpg", "\\ep2.mpg", "\\notes.txt"}) {
