@@ -118,6 +118,39 @@ wait_for() {
   return 1
 }
 
+# manual_block PATTERN: the fenced code block of the manual that holds a
+# line matching PATTERN (an extended regular expression), without its
+# fences: the recipe as the user copies it.
+manual=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/docs/manual.md
+manual_block() {
+  awk -v pattern="$1" '
+    /^```/ { if (inside) { if (found) { printf "%s", block; exit } inside = 0 }
+             else { inside = 1; block = ""; found = 0 }
+             next }
+    inside { block = block $0 "\n"; if ($0 ~ pattern) found = 1 }
+  ' "$manual"
+}
+
+# manual_command BLOCK WORD: the command of BLOCK that begins with WORD,
+# its continued lines joined.
+manual_command() {
+  awk -v word="$2" '
+    index($0, word " ") == 1 { taking = 1 }
+    taking { line = $0; more = sub(/\\$/, "", line); printf "%s", line; if (!more) exit }
+  ' <<<"$1"
+}
+
+# in_paths COMMAND: COMMAND with the manual's paths replaced by the test's:
+# zantor-cli by $app/zantor-cli, /opt/VirtualDubMod by $vdm, /srv/season3
+# by $shared, each quoted for the shell.
+in_paths() {
+  local command=$1
+  command=${command//"zantor-cli "/"$(printf '%q' "$app/zantor-cli") "}
+  command=${command//"/opt/VirtualDubMod"/"$(printf '%q' "$vdm")"}
+  command=${command//"/srv/season3"/"$(printf '%q' "$shared")"}
+  printf '%s' "$command"
+}
+
 # The template of the tests: one job in the encoder's job format, which
 # the stand-in encoder reads.
 write_capture_template() {

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The manual's batch over several machines with Slurm, run as the manual
-# writes it: make-jobs --each, the manual's encode.sh submitted as a job
-# array over the lines of `commands`, then zantor-cli check once the array
-# has finished. The cluster is one node on this machine, started by the
+# writes it (read from docs/manual.md, the paths replaced by the test's):
+# make-jobs --each, the manual's encode.sh submitted as a job array over
+# the lines of `commands`, then zantor-cli check once the array has
+# finished. The cluster is one node on this machine, started by the
 # test from Debian's packages with a configuration of its own (munged with
 # its own key and socket, slurmctld and slurmd on free ports, process
 # tracking without cgroups, no accounting, state and spool in the test's
@@ -107,22 +108,22 @@ start_daemon "$farm_dir/slurmd.log" slurmd -D
 node_idle() { [ "$(sinfo -h -n "$node" -o %t)" = idle ]; }
 wait_for 30 node_idle || fatal "the test's Slurm node did not come up: $(sinfo 2>&1)"
 
-# --- The recipe: encode.sh as the manual writes it, paths aside.
+# --- The recipe: encode.sh and the commands around it as the manual
+# writes them, the paths aside; the outputs are named after the captures,
+# so that check's report names them.
+recipe=$(manual_block 'zantor-cli make-jobs --each jobs --host wine')
+make_jobs_command=$(in_paths "$(manual_command "$recipe" zantor-cli)")
+script=$(in_paths "$(manual_block '^#SBATCH')")
+submit=$(manual_block 'sbatch --array')
+mkdir_command=$(in_paths "$(manual_command "$submit" mkdir)")
+sbatch_command=$(in_paths "$(manual_command "$submit" sbatch)")
+[ -n "$make_jobs_command" ] && [ -n "$script" ] && [ -n "$mkdir_command" ] &&
+  [ -n "$sbatch_command" ] || fatal "the manual has no Slurm recipe"
 cd "$shared" || fatal "cannot enter $shared"
-"$app/zantor-cli" make-jobs --each jobs --host wine --vdmdir "$vdm" \
-  -t capture.job -d "$shared/out" --names input "$shared/captures" ||
-  fatal "make-jobs --each failed"
-cat >encode.sh <<EOF
-#!/bin/sh
-#SBATCH --job-name=season3
-#SBATCH --cpus-per-task=1
-#SBATCH --output=$shared/logs/%A_%a.log
-cd $shared
-exec xvfb-run -a sh -c "\$(sed -n "\${SLURM_ARRAY_TASK_ID}p" jobs/commands)"
-EOF
-mkdir -p "$shared/logs"
-submitted=$(sbatch --array=1-$(wc -l <"$shared/jobs/commands")%16 encode.sh) ||
-  fatal "sbatch failed: $submitted"
+eval "$make_jobs_command --names input" || fatal "make-jobs --each failed"
+printf '%s' "$script" >encode.sh
+eval "$mkdir_command" || fatal "$mkdir_command failed"
+submitted=$(eval "$sbatch_command") || fatal "sbatch failed: $submitted"
 array=${submitted##* }
 expect_eq "sbatch's answer" "Submitted batch job $array" "$submitted"
 array_done() { [ -z "$(squeue -h -j "$array" 2>&1)" ]; }

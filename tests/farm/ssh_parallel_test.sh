@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The manual's batch over several machines with GNU parallel, run as the
-# manual writes it: make-jobs --each, then
+# manual writes it (the recipe is read from docs/manual.md, the paths
+# replaced by the test's): make-jobs --each, then
 #   parallel --sshloginfile hosts --joblog jobs.log --retries 2 \
 #     'xvfb-run -a {=uq=}' < jobs/commands
 # with a second machine in `hosts` (this one, through an OpenSSH server the
@@ -152,15 +153,19 @@ export PATH="$farm_dir/bin:$PATH"
 # No display here: xvfb-run gives each job one.
 unset DISPLAY
 
-# --- The recipe.
+# --- The recipe, as the manual writes it, the paths aside; the outputs
+# are named after the captures, so that check's report names them.
+recipe=$(manual_block 'parallel --sshloginfile')
+make_jobs_command=$(in_paths "$(manual_command "$recipe" zantor-cli)")
+parallel_command=$(manual_command "$recipe" parallel)
+[ -n "$make_jobs_command" ] && [ -n "$parallel_command" ] ||
+  fatal "the manual has no GNU parallel recipe: $recipe"
 cd "$shared" || fatal "cannot enter $shared"
 make_jobs() {
-  "$app/zantor-cli" make-jobs --each jobs --host wine --vdmdir "$vdm" \
-    -t capture.job -d "$shared/out" --names input "$@" "$shared/captures"
+  eval "$make_jobs_command --names input $*"
 }
 run_parallel() {
-  parallel "$@" --sshloginfile hosts --joblog jobs.log --retries 2 \
-    'xvfb-run -a {=uq=}' <jobs/commands >"$farm_dir/parallel.out" 2>&1
+  eval "${parallel_command/#parallel /parallel $* }" >"$farm_dir/parallel.out" 2>&1
 }
 # The job (its number) of each capture, as make-jobs numbers them: in the
 # order of the folder, which check's report shows.
