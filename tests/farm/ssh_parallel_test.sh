@@ -103,11 +103,12 @@ ssh-keygen -q -t ed25519 -N '' -C zantor-farm-user -f "$farm_dir/user_key"
 cp "$farm_dir/user_key.pub" "$farm_dir/authorized_keys"
 port=$(free_port)
 # The second machine's own environment: a session gets none of the caller's
-# variables. Its PATH finds its `wine`; under Wine it has the Wine prefix
-# and the locale of this machine.
+# variables. Its PATH finds its `wine`; under Wine it has the Wine prefix,
+# and no locale: the recipe hands the jobs this machine's, without which
+# Wine could not read the job lists' paths beyond ASCII.
 remote_env="PATH=$farm_dir/bin:/usr/bin:/bin"
 if [ "$mode" = wine ]; then
-  remote_env+=" WINEPREFIX=$WINEPREFIX WINEDEBUG=-all LC_ALL=${LC_ALL:-C.UTF-8}"
+  remote_env+=" WINEPREFIX=$WINEPREFIX WINEDEBUG=-all"
 fi
 cat >"$farm_dir/sshd_config" <<EOF
 ListenAddress 127.0.0.1
