@@ -61,8 +61,13 @@ stop_daemons() {
   daemons=()
 }
 
+# before_stop: what a test does before its daemons are stopped (a test
+# defines it); nothing by default.
+before_stop() { :; }
+
 farm_cleanup() {
   local status=$?
+  before_stop
   stop_daemons
   if [ -n "$farm_dir" ]; then
     if [ "$status" -ne 0 ] && [ "$status" -ne 77 ]; then

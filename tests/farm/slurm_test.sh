@@ -103,6 +103,12 @@ MinJobAge=3600
 NodeName=$node NodeAddr=127.0.0.1 CPUs=$(nproc) State=UNKNOWN
 PartitionName=farm Nodes=ALL Default=YES MaxTime=INFINITE State=UP
 EOF
+# A test that ends early (a failed step, its timeout) cancels what is
+# still queued or running first: slurmd leaves running tasks behind.
+before_stop() {
+  scancel --quiet --full --partition=farm 2>/dev/null || return 0
+  wait_for 15 test -z "$(squeue -h 2>/dev/null)" || true
+}
 start_daemon "$farm_dir/slurmctld.log" slurmctld -D -i
 start_daemon "$farm_dir/slurmd.log" slurmd -D
 node_idle() { [ "$(sinfo -h -n "$node" -o %t)" = idle ]; }
