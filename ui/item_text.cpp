@@ -250,4 +250,19 @@ ItemText ItemTextFor(const QString& path,
   return item;
 }
 
+QString OneLine(QString text) {
+  for (QChar& c : text) {
+    if (c.unicode() < 0x20) {
+      c = QChar(static_cast<char16_t>(0x2400 + c.unicode()));
+    } else if (c.unicode() == 0x7F) {
+      c = QChar(static_cast<char16_t>(0x2421));
+    } else if (c.unicode() == 0x2028 || c.unicode() == 0x2029 ||
+               c.unicode() == 0x85) {
+      // The line and paragraph separators break a line too.
+      c = QChar(static_cast<char16_t>(0x21B5));
+    }
+  }
+  return text;
+}
+
 }  // namespace zantor::ui

@@ -39,6 +39,11 @@ QString ElideApart(const QString& text, const std::vector<QString>& neighbours,
                    int width, const TextWidth& measure,
                    Shorten otherwise = Shorten::kMiddle);
 
+/// `text` as one line: each control character (a line break, a tab) as its
+/// visible picture (U+2400 and up: "\n" shows as U+240A), so that a name
+/// holding a line break stays within its row.
+QString OneLine(QString text);
+
 /// The two parts of an item's text.
 struct ItemText {
   /// The file name, shortened where it does not fit.

@@ -252,5 +252,23 @@ TEST(ItemTextForTest, TheNameFirstAndTheFolderAsFarAsItFits) {
   }
 }
 
+// Every character that would break the row's line shows as a mark.
+TEST(OneLineTest, LineBreaksAndControlCharactersShowAsMarks) {
+  const struct {
+    QString text;
+    QString shown;
+  } cases[] = {
+      {QStringLiteral("plain name.avi"), QStringLiteral("plain name.avi")},
+      {QStringLiteral("a\nb"), QStringLiteral("a\u240Ab")},
+      {QStringLiteral("a\r\nb"), QStringLiteral("a\u240D\u240Ab")},
+      {QStringLiteral("a\tb\x7F"), QStringLiteral("a\u2409b\u2421")},
+      {QStringLiteral("a\u2028b\u2029c"), QStringLiteral("a\u21B5b\u21B5c")},
+      {QStringLiteral("\u8868\u793A"), QStringLiteral("\u8868\u793A")},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(OneLine(c.text), c.shown) << c.text.toStdString();
+  }
+}
+
 }  // namespace
 }  // namespace zantor::ui::testing
