@@ -134,8 +134,7 @@ TEST_F(DropTest, ADropWithoutLocalFilesAppendsNothingButRewritesTheCounter) {
 }
 
 // A URL of this computer ("localhost") is a local file; a file on a share
-// the desktop has mounted is taken by its mount's path (on Windows by the
-// share's own name); whatever else is left out, and the status line says
+// the desktop has mounted is taken by its mount's path; whatever else is left out, and the status line says
 // which and why.
 TEST_F(DropTest, URLsOtherThanPlainLocalFilesAreTakenOrNamedAsLeftOut) {
   // The desktop's mount of smb://server/videos, in a runtime folder of
@@ -144,11 +143,7 @@ TEST_F(DropTest, URLsOtherThanPlainLocalFilesAreTakenOrNamedAsLeftOut) {
       dir / "run/gvfs/smb-share:server=server,share=videos";
   std::filesystem::create_directories(mount);
   const zantor::testing::ScopedEnv runtime("XDG_RUNTIME_DIR", dir / "run");
-#ifdef _WIN32
-  const std::string shared = "\\\\Server\\Videos\\ep 1.avi";
-#else
   const std::string shared = mount + "/ep 1.avi";
-#endif
   const struct {
     const char* what;
     const char* url;
@@ -174,9 +169,6 @@ TEST_F(DropTest, URLsOtherThanPlainLocalFilesAreTakenOrNamedAsLeftOut) {
     TForm1 form(Context(), dialogs, launcher, window_titles, sound_player);
     ASSERT_TRUE(
         Drop(form.lstFiles->viewport(), {QUrl(QString::fromUtf8(c.url))}));
-#ifdef _WIN32
-    if (std::string(c.url) == "file://localhost/cap/a.avi") continue;
-#endif
     EXPECT_EQ(form.InputNames(), c.names);
     EXPECT_EQ(StatusText(form), QString::fromUtf8(c.note));
   }
