@@ -251,18 +251,23 @@ ItemText ItemTextFor(const QString& path,
 }
 
 QString OneLine(QString text) {
-  for (QChar& c : text) {
-    if (c.unicode() < 0x20) {
-      c = QChar(static_cast<char16_t>(0x2400 + c.unicode()));
-    } else if (c.unicode() == 0x7F) {
-      c = QChar(static_cast<char16_t>(0x2421));
-    } else if (c.unicode() == 0x2028 || c.unicode() == 0x2029 ||
-               c.unicode() == 0x85) {
-      // The line and paragraph separators break a line too.
-      c = QChar(static_cast<char16_t>(0x21B5));
+  QString line;
+  line.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i].unicode();
+    if (c == u'\r' || c == u'\n' || c == 0x85 || c == 0x2028 || c == 0x2029) {
+      // A break of CR LF is one break.
+      if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+      line += QChar(kLineBreakMark);
+    } else if (c == u'\t') {
+      line += QChar(kTabMark);
+    } else if (c < 0x20 || c == 0x7F) {
+      line += QChar(QChar::ReplacementCharacter);
+    } else {
+      line += text[i];
     }
   }
-  return text;
+  return line;
 }
 
 }  // namespace zantor::ui

@@ -39,9 +39,16 @@ QString ElideApart(const QString& text, const std::vector<QString>& neighbours,
                    int width, const TextWidth& measure,
                    Shorten otherwise = Shorten::kMiddle);
 
-/// `text` as one line: each control character (a line break, a tab) as its
-/// visible picture (U+2400 and up: "\n" shows as U+240A), so that a name
-/// holding a line break stays within its row.
+/// What stands for a line break in a text shown on one line: a pilcrow,
+/// which every font has.
+inline constexpr char16_t kLineBreakMark = 0x00B6;
+/// What stands for a tab there.
+inline constexpr char16_t kTabMark = 0x2192;
+
+/// `text` as one line, so that a name holding a line break stays within
+/// its row: each line break (CR, LF, CR LF, the Unicode line and paragraph
+/// separators) as kLineBreakMark, a tab as kTabMark, any other control
+/// character as the replacement character U+FFFD.
 QString OneLine(QString text);
 
 /// The two parts of an item's text.

@@ -134,8 +134,8 @@ TEST_F(DropTest, ADropWithoutLocalFilesAppendsNothingButRewritesTheCounter) {
 }
 
 // A URL of this computer ("localhost") is a local file; a file on a share
-// the desktop has mounted is taken by its mount's path; whatever else is left out, and the status line says
-// which and why.
+// the desktop has mounted is taken by its mount's path; whatever else is left
+// out, and the status line says which and why.
 TEST_F(DropTest, URLsOtherThanPlainLocalFilesAreTakenOrNamedAsLeftOut) {
   // The desktop's mount of smb://server/videos, in a runtime folder of
   // the test's own.
@@ -183,7 +183,7 @@ TEST_F(DropTest, ANameWithALineBreakIsShownOnOneLine) {
   ASSERT_TRUE(Drop(form.lstFiles->viewport(), FileUrls(names)));
   EXPECT_EQ(form.InputNames(), names);
   EXPECT_EQ(form.lstFiles->item(1)->text(),
-            QStringLiteral("/cap/two\u240Alines.avi"));
+            QStringLiteral("/cap/two\u00B6lines.avi"));
 }
 
 TEST_F(DropTest, ANameThatIsNoValidTextKeepsItsBytesUpToTheJobList) {

@@ -259,10 +259,12 @@ TEST(OneLineTest, LineBreaksAndControlCharactersShowAsMarks) {
     QString shown;
   } cases[] = {
       {QStringLiteral("plain name.avi"), QStringLiteral("plain name.avi")},
-      {QStringLiteral("a\nb"), QStringLiteral("a\u240Ab")},
-      {QStringLiteral("a\r\nb"), QStringLiteral("a\u240D\u240Ab")},
-      {QStringLiteral("a\tb\x7F"), QStringLiteral("a\u2409b\u2421")},
-      {QStringLiteral("a\u2028b\u2029c"), QStringLiteral("a\u21B5b\u21B5c")},
+      {QStringLiteral("a\nb"), QStringLiteral("a\u00B6b")},
+      {QStringLiteral("a\r\nb\rc\n\nd"),
+       QStringLiteral("a\u00B6b\u00B6c\u00B6\u00B6d")},
+      {QStringLiteral("a\tb\x7F\x01"), QStringLiteral("a\u2192b\uFFFD\uFFFD")},
+      {QStringLiteral("a\u2028b\u2029c\u0085"),
+       QStringLiteral("a\u00B6b\u00B6c\u00B6")},
       {QStringLiteral("\u8868\u793A"), QStringLiteral("\u8868\u793A")},
   };
   for (const auto& c : cases) {

@@ -500,28 +500,26 @@ TEST_F(XvfbInputListTest, AFolderAndFilesDraggedFromAFileManagerAreListed) {
 TEST_F(XvfbInputListTest, OddURLsAndALineBreakInANameFromAFileManager) {
   MakeFiles({"above.avi", "two\nlines.avi", "by localhost.avi"});
   const QStringList uris = {
-      QString::fromLatin1(QUrl::fromLocalFile(QString::fromStdString(
-                                                  dir / "above.avi"))
-                              .toEncoded()),
-      QString::fromLatin1(QUrl::fromLocalFile(QString::fromStdString(
-                                                  dir / "two\nlines.avi"))
-                              .toEncoded()),
+      QString::fromLatin1(
+          QUrl::fromLocalFile(QString::fromStdString(dir / "above.avi"))
+              .toEncoded()),
+      QString::fromLatin1(
+          QUrl::fromLocalFile(QString::fromStdString(dir / "two\nlines.avi"))
+              .toEncoded()),
       QStringLiteral("file://localhost") +
-          QString::fromLatin1(
-              QUrl::fromLocalFile(
-                  QString::fromStdString(dir / "by localhost.avi"))
-                  .toEncoded(QUrl::RemoveScheme)),
+          QString::fromLatin1(QUrl::toPercentEncoding(
+              QString::fromStdString(dir / "by localhost.avi"), "/")),
       QStringLiteral("smb://nowhere/share/b.avi")};
   ASSERT_TRUE(OfferUris(uris));
   const QListWidget* list = form().lstFiles;
   ASSERT_TRUE(DragWithPointer(
       QPoint(60, 30), list->viewport()->mapToGlobal(list->rect().center())));
-  EXPECT_TRUE(ListIs({dir / "above.avi", dir / "two\nlines.avi",
-                      dir / "by localhost.avi"}))
+  EXPECT_TRUE(ListIs(
+      {dir / "above.avi", dir / "two\nlines.avi", dir / "by localhost.avi"}))
       << form().InputNames().size();
-  EXPECT_EQ(list->item(1)->text(),
-            QString::fromStdString(dir / "two") + QChar(0x240A) +
-                QStringLiteral("lines.avi"));
+  EXPECT_EQ(list->item(1)->text(), QString::fromStdString(dir / "two") +
+                                       QChar(0x00B6) +
+                                       QStringLiteral("lines.avi"));
   EXPECT_EQ(StatusText(form()),
             QStringLiteral("left out smb://nowhere/share/b.avi: its share is "
                            "not mounted here"));
