@@ -12,6 +12,7 @@
 #include "base/packed_strings.h"
 #include "base/string_list.h"
 #include "base/text.h"
+#include "base/user_text.h"
 #include "base/wine_paths.h"
 #include "cli/commands.h"
 #include "core/command_rules.h"
@@ -32,12 +33,19 @@ constexpr char kWineHost[] = "wine";
 // The lines of the --inputs-from file or of standard input; nullopt after
 // writing the reason when the file cannot be read.
 std::optional<LargeBytes> InputsFromBytes(const std::string& source, Io& io) {
-  if (source == "-") {
-    return LargeBytes(std::istreambuf_iterator<char>(io.in),
-                      std::istreambuf_iterator<char>());
-  }
   try {
-    LargeBytes bytes = ReadLargeFile(source);
+    const bool standard_input = source == "-";
+    LargeBytes bytes = standard_input
+                           ? LargeBytes(std::istreambuf_iterator<char>(io.in),
+                                        std::istreambuf_iterator<char>())
+                           : ReadLargeFile(source);
+    // A byte-order mark goes; a list in UTF-16 is refused.
+    const size_t text_size =
+        TextOfUserFile(std::string_view(bytes.data(), bytes.size()),
+                       standard_input ? "standard input" : source)
+            .size();
+    bytes.erase(0, bytes.size() - text_size);
+    if (standard_input) return bytes;
     // A list saved in the system's code page is read in it (Windows).
     if (std::optional<std::string> text =
             ChangedUserFileText(std::string_view(bytes.data(), bytes.size()))) {
@@ -116,14 +124,44 @@ void AddJobOptions(CLI::App& command, JobOptions& options) {
                      "files under it");
 }
 
+namespace {
+
+// The line of `bytes` that holds its first NUL byte, the NUL shown as \0;
+// nullopt where it holds none. A file name ends at a NUL, so such a line
+// would name another file than it shows.
+std::optional<std::string> LineWithNul(std::string_view bytes) {
+  const size_t nul = bytes.find('\0');
+  if (nul == std::string_view::npos) return std::nullopt;
+  const size_t begin = bytes.find_last_of("\r\n", nul) + 1;
+  const size_t end = std::min(bytes.find_first_of("\r\n", nul), bytes.size());
+  std::string line;
+  for (char c : bytes.substr(begin, end - begin)) {
+    line += c == '\0' ? std::string_view("\\0") : std::string_view(&c, 1);
+  }
+  return line;
+}
+
+}  // namespace
+
 int ReadJobInputs(JobOptions& options, Io& io) {
   PackedStrings& paths = options.inputs.input_paths;
-  paths = PackedStrings(options.arguments.begin(), options.arguments.end());
+  // An empty argument (an unset variable in quotes) names nothing.
+  paths = PackedStrings();
+  for (const std::string& argument : options.arguments) {
+    if (!argument.empty()) paths.push_back(argument);
+  }
   if (!options.inputs_from.empty()) {
     std::optional<LargeBytes> bytes = InputsFromBytes(options.inputs_from, io);
     if (!bytes) return kExitFailed;
+    if (const std::optional<std::string> line =
+            LineWithNul(std::string_view(bytes->data(), bytes->size()))) {
+      io.err << "zantor-cli: the line \"" << *line << "\" of "
+             << options.inputs_from
+             << " holds a NUL byte, which no file name may hold\n";
+      return kExitFailed;
+    }
     // A long list keeps the bytes as read: no copy, no allocation a name.
-    PackedStrings lines = PackedStrings::NonEmptyLines(std::move(*bytes));
+    PackedStrings lines = PackedStrings::NonBlankLines(std::move(*bytes));
     if (paths.empty()) {
       paths = std::move(lines);
     } else {

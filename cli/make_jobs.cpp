@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/bregexp.h"
+#include "base/file_io.h"
 #include "base/text.h"
 #include "base/wine_paths.h"
 #include "cli/commands.h"
@@ -115,14 +116,15 @@ void AddMakeJobs(CLI::App& app, Action& action) {
       // list is not copied otherwise).
       const JobListInputs* to_write = &options->inputs;
       JobOptions rest;
+      bool no_job_left = false;
       if (options->skip_complete) {
         rest = *options;
         if (!LeaveOutCompleteJobs(rest, io)) {
-          if (each->folder.empty()) return kExitOk;
-          // The folder is written with no job: the lists of an earlier
-          // batch must not run again.
+          // The list (or the folder) is written with no job: a list of an
+          // earlier batch there must not run again.
           rest.inputs.input_paths = {};
           rest.inputs.job_numbers.clear();
+          no_job_left = true;
         }
         to_write = &rest.inputs;
       }
@@ -155,6 +157,9 @@ void AddMakeJobs(CLI::App& app, Action& action) {
       if (failed) {
         io.err << *failed << "\n";
         return kExitUsage;
+      }
+      if (no_job_left && *output != kStandardOutput) {
+        io.err << *output << " now holds a job list of no jobs\n";
       }
       return kExitOk;
     };

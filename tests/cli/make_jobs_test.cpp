@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <future>
 #include <string>
 #include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include "base/text.h"
 #include "tests/support/run_program.h"
@@ -73,6 +78,73 @@ TEST_F(MakeJobsCliTest, InputsFromAFileAndArgumentsThatLookLikeOptions) {
       << list;
 }
 
+// What names no file is no input: an empty argument (an unset variable in
+// quotes), lines of blanks and tabs, and the byte-order mark some editors
+// put in front of a list, from a file or from standard input.
+TEST_F(MakeJobsCliTest, BlankInputsAndAByteOrderMarkNameNothing) {
+  const std::string list =
+      "\xEF\xBB\xBF"
+      "a.mpg\r\n  \r\n\t\r\n \t\nb.mpg\r\n";
+  WriteBytes(dir / "list.txt", list);
+  const struct {
+    const char* what;
+    std::string inputs_from;
+    std::string input;
+  } cases[] = {
+      {"a file", dir / "list.txt", ""},
+      {"standard input", "-", list},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ProgramResult result =
+        Run({"-t", "t.job", "-d", "/out", "-o", dir / "x.jobs", "--inputs-from",
+             c.inputs_from, "--", "", "c.mpg", ""},
+            c.input);
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::string jobs = ReadBytes(dir / "x.jobs");
+    EXPECT_EQ(jobs.rfind("// $numjobs 3\r\nin=c.mpg ", 0), 0u) << jobs;
+    EXPECT_NE(jobs.find("\nin=a.mpg "), std::string::npos) << jobs;
+    EXPECT_NE(jobs.find("\nin=b.mpg "), std::string::npos) << jobs;
+  }
+}
+
+// A list goes to standard output with -o -, and into a FIFO as it is: the
+// FIFO stays a FIFO and its reader gets the list.
+TEST_F(MakeJobsCliTest, WritesToStandardOutputAndIntoAFifo) {
+  const std::vector<std::string> args = {"-t",    "t.job", "-d", "/out",
+                                         "a.mpg", "b.mpg", "-o"};
+  std::vector<std::string> to_file = args;
+  to_file.push_back(dir / "x.jobs");
+  ASSERT_EQ(Run(to_file).status, 0);
+  const std::string expected = ReadBytes(dir / "x.jobs");
+
+  std::vector<std::string> to_stdout = args;
+  to_stdout.push_back("-");
+  const ProgramResult standard = Run(to_stdout);
+  EXPECT_EQ(standard.status, 0) << standard.err;
+  EXPECT_EQ(standard.out, expected);
+#ifndef _WIN32
+  // The same pipe by its name in /proc, which cannot be replaced.
+  std::vector<std::string> to_proc = args;
+  to_proc.push_back("/proc/self/fd/1");
+  const ProgramResult proc = Run(to_proc);
+  EXPECT_EQ(proc.status, 0) << proc.err;
+  EXPECT_EQ(proc.out, expected);
+
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
+  std::future<std::string> reader = std::async(
+      std::launch::async, [this] { return ReadBytes(dir / "fifo"); });
+  std::vector<std::string> to_fifo = args;
+  to_fifo.push_back(dir / "fifo");
+  const ProgramResult fifo = Run(to_fifo);
+  EXPECT_EQ(fifo.status, 0) << fifo.err;
+  EXPECT_EQ(reader.get(), expected);
+  struct stat st {};
+  ASSERT_EQ(lstat((dir / "fifo").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+#endif
+}
+
 // Outputs 1 and 3 are complete files, output 2 what a killed encoder left:
 // only job 2 is written, under its own number.
 TEST_F(MakeJobsCliTest, SkipCompleteLeavesOutTheJobsWhoseOutputsAreComplete) {
@@ -109,20 +181,25 @@ TEST_F(MakeJobsCliTest, SkipCompleteLeavesOutTheJobsWhoseOutputsAreComplete) {
   EXPECT_EQ(all.err, "");
   EXPECT_EQ(ReadBytes(dir / "x.jobs").rfind("// $numjobs 3\r\n", 0), 0u);
 
-  // Nothing left to do: nothing is written.
+  // Nothing left to do: the older list at x.jobs (all three jobs) must not
+  // stay there for a script to run next; a list of no jobs replaces it.
   WriteBytes(dir / "out/ep2.avi", tools::StandInAvi("b"));
-  std::filesystem::remove(dir / "x.jobs");
   const ProgramResult none = Run(skip);
   EXPECT_EQ(none.status, 0) << none.err;
   EXPECT_EQ(none.err,
-            "every output already exists as a complete file: nothing to do\n");
-  EXPECT_FALSE(Exists(dir / "x.jobs"));
+            "every output already exists as a complete file: nothing to do\n" +
+                (dir / "x.jobs") + " now holds a job list of no jobs\n");
+  EXPECT_EQ(ReadBytes(dir / "x.jobs"), "// $numjobs 0\r\n// $done\r\n");
 }
 
 TEST_F(MakeJobsCliTest, ChecksAndFailuresAndTheirStatuses) {
   // A list saved in UTF-16 holds NUL bytes: the list must not end at the
   // first one as if it held a single name.
   WriteBytes(dir / "utf16.txt", std::string("a\0.\0m\0p\0g\0\n\0b.mpg\n", 18));
+  std::filesystem::create_directory(dir / "clips");
+  WriteBytes(dir / "clips/a.avi", "");
+  WriteBytes(dir / "nul.txt", "x.avi\n" + (dir / "clips") +
+                                  std::string("\0junk\n", 6) + "y.avi\n");
   const struct {
     const char* what;
     std::vector<std::string> args;
@@ -180,12 +257,17 @@ TEST_F(MakeJobsCliTest, ChecksAndFailuresAndTheirStatuses) {
         dir / "none.txt"},
        1,
        dir / "none.txt"},
-      {"a NUL byte in the input list",
+      {"an input list saved as UTF-16",
        {"-t", "t.job", "-d", "E:\\o", "-o", dir / "x.jobs", "--inputs-from",
         dir / "utf16.txt"},
        1,
-       "The input file name \"a\\0.\\0m\\0p\\0g\\0\" holds a line break or "
-       "a NUL byte"},
+       "\"" + (dir / "utf16.txt") + "\" is saved as UTF-16"},
+      {"a NUL byte in a line that names a folder when cut there",
+       {"-t", "t.job", "-d", "E:\\o", "-o", dir / "x.jobs", "--inputs-from",
+        dir / "nul.txt"},
+       1,
+       "the line \"" + (dir / "clips") + "\\0junk\" of " + (dir / "nul.txt") +
+           " holds a NUL byte"},
   };
   for (const auto& c : cases) {
     ProgramResult result = Run(c.args);

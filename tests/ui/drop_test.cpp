@@ -12,6 +12,7 @@
 #include <QStatusBar>
 #include <filesystem>
 
+#include "tests/support/scoped_env.h"
 #include "tests/ui/window_fixture.h"
 
 namespace zantor::ui::testing {
@@ -130,6 +131,59 @@ TEST_F(DropTest, ADropWithoutLocalFilesAppendsNothingButRewritesTheCounter) {
        {QUrl(QStringLiteral("https://example.com/b.avi"))});
   EXPECT_EQ(form.InputNames(), std::vector<std::string>{"/cap/a.avi"});
   EXPECT_EQ(form.lblCnt->text(), QStringLiteral("1 file(s)"));
+}
+
+// A URL of this computer ("localhost") is a local file; a file on a share
+// the desktop has mounted is taken by its mount's path; whatever else is left
+// out, and the status line says which and why.
+TEST_F(DropTest, URLsOtherThanPlainLocalFilesAreTakenOrNamedAsLeftOut) {
+  // The desktop's mount of smb://server/videos, in a runtime folder of
+  // the test's own.
+  const std::string mount =
+      dir / "run/gvfs/smb-share:server=server,share=videos";
+  std::filesystem::create_directories(mount);
+  const zantor::testing::ScopedEnv runtime("XDG_RUNTIME_DIR", dir / "run");
+  const std::string shared = mount + "/ep 1.avi";
+  const struct {
+    const char* what;
+    const char* url;
+    std::vector<std::string> names;
+    const char* note;
+  } cases[] = {
+      {"this computer by name",
+       "file://localhost/cap/a.avi",
+       {"/cap/a.avi"},
+       ""},
+      {"a mounted share", "smb://Server/Videos/ep%201.avi", {shared}, ""},
+      {"a share not mounted",
+       "smb://other/share/b.avi",
+       {},
+       "left out smb://other/share/b.avi: its share is not mounted here"},
+      {"a web address",
+       "https://example.com/c.avi",
+       {},
+       "left out https://example.com/c.avi: no file on this computer"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TForm1 form(Context(), dialogs, launcher, window_titles, sound_player);
+    ASSERT_TRUE(
+        Drop(form.lstFiles->viewport(), {QUrl(QString::fromUtf8(c.url))}));
+    EXPECT_EQ(form.InputNames(), c.names);
+    EXPECT_EQ(StatusText(form), QString::fromUtf8(c.note));
+  }
+}
+
+// A name that holds a line break stays on its row: the break shows as a
+// mark, while the job list gets the name's very bytes.
+TEST_F(DropTest, ANameWithALineBreakIsShownOnOneLine) {
+  TForm1& form = Form();
+  const std::vector<std::string> names = {
+      "/cap/above.avi", "/cap/two\nlines.avi", "/cap/below.avi"};
+  ASSERT_TRUE(Drop(form.lstFiles->viewport(), FileUrls(names)));
+  EXPECT_EQ(form.InputNames(), names);
+  EXPECT_EQ(form.lstFiles->item(1)->text(),
+            QStringLiteral("/cap/two\u00B6lines.avi"));
 }
 
 TEST_F(DropTest, ANameThatIsNoValidTextKeepsItsBytesUpToTheJobList) {
