@@ -61,7 +61,7 @@ class RunEncoderTest : public testing::TempDirTest {
         ReadEncoderSettings(settings, kBuildHost, dir / "wine");
     encoder.encoders = encoders;
     return cli::RunEncoder(inputs, Locations{app_dir, job_dir}, settings,
-                           encoder, 250, services, io);
+                           encoder, kPollIntervalMs, services, io);
   }
 
   // The output of job `number` as the job list names it.
@@ -79,8 +79,14 @@ class RunEncoderTest : public testing::TempDirTest {
   const std::string app_dir = dir / "app/";
   const std::string job_dir = dir / "job/";
   const std::string out_dir = dir / "out";
-  const std::string kCommandLine =
-      EncoderCommandLine("/vdm", app_dir + "temp.jobs", kBuildHost);
+  // The command line that starts the encoder on job `number`'s own list.
+  std::string CommandLine(int number) const {
+    return PartCommandLine("/vdm",
+                           app_dir + "temp-jobs/job-" + std::to_string(number) +
+                               ".jobs",
+                           kBuildHost);
+  }
+  const std::string kCommandLine = CommandLine(1);
   JobListInputs inputs;
   TStringList settings;
   FakeLauncher launcher;
@@ -110,7 +116,8 @@ TEST_F(RunEncoderTest,
   EXPECT_EQ(out.str(), kCommandLine + "\nwait.\nwait.\ncomplete.\n1\tmade\t" +
                            Output(1) + "\t" + AviSize() +
                            "\n1 of 1 outputs made\n");
-  EXPECT_THAT(waits, ElementsAre(250, 250, 250));
+  EXPECT_THAT(waits, ElementsAre(kPollIntervalMs, kPollIntervalMs,
+                                 kPollIntervalMs));
   EXPECT_THAT(sound.played, ElementsAre(app_dir + "end.wav"));
   EXPECT_EQ(err.str(), "");
 }

@@ -94,7 +94,7 @@ class RunProgressTest : public zantor::testing::TempDirTest {
   void Look() { progress_.Show(Looks(), inputs_.Names()); }
   // The encoders end; the watch with them.
   std::pair<size_t, size_t> Finish() {
-    launcher_.EndAll();
+    launcher_.FinishAll();
     return progress_.Finish(Looks(), inputs_.Names());
   }
   std::string Output(size_t job) const {

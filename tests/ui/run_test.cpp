@@ -72,7 +72,7 @@ TEST_F(RunTest, AsksWhetherToLeaveOutTheJobsWhoseOutputsAreComplete) {
   EXPECT_EQ(ReadBytes(dir / "temp.jobs").rfind("// $numjobs 3\r\n", 0), 0u);
   EXPECT_EQ(launcher.started.size(), 1u);
   // That Run ends before the next.
-  launcher.EndAll();
+  launcher.FinishAll();
   form.Timer1Timer();
 
   Run();
@@ -156,7 +156,7 @@ TEST_F(RunTest, EachTickWaitsWhileTheEncoderWorksAndThenCompletesWithTheSound) {
     TForm1 form(Context(), dialogs, encoder, titles, sound);
     FillInputs(form);
     Click(form.btnRun);
-    if (!c.process_running) encoder.EndAll();
+    if (!c.process_running) encoder.FinishAll();
     titles.titles = c.titles;
 
     form.Timer1Timer();
@@ -184,7 +184,7 @@ TEST_F(RunTest, TheWatchEndsOnlyWhenTheWindowIsGoneAndTheEncoderHasEnded) {
   form.Timer1Timer();
   EXPECT_EQ(StatusText(form), QStringLiteral("wait."));
 
-  launcher.EndAll();
+  launcher.FinishAll();
   form.Timer1Timer();
   EXPECT_EQ(StatusText(form), QStringLiteral("complete."));
   EXPECT_FALSE(form.Timer1->isActive());
@@ -219,7 +219,7 @@ TEST_F(RunTest, ARunDuringAWatchJoinsItOnItsSchedule) {
   launcher.running[FakeLauncher::kFirstProcess] = false;
   form.Timer1Timer();
   EXPECT_EQ(StatusText(form), QStringLiteral("wait."));
-  launcher.EndAll();
+  launcher.FinishAll();
   form.Timer1Timer();
   EXPECT_EQ(StatusText(form), QStringLiteral("complete."));
   EXPECT_EQ(sound_player.played.size(), 1u);
@@ -276,7 +276,7 @@ TEST_F(RunTest, WithoutASoundSettingTheProgramFolderIsPlayed) {
   TForm1& form = Form();
   FillInputs();
   Run();
-  launcher.EndAll();
+  launcher.FinishAll();
   form.Timer1Timer();
   EXPECT_EQ(sound_player.played, std::vector<std::string>{dir.path()});
 }
@@ -285,7 +285,7 @@ TEST_F(RunTest, TheTimerDrivesTheWatch) {
   TForm1& form = Form();
   FillInputs();
   Run();
-  launcher.EndAll();
+  launcher.FinishAll();
   // Only the wiring is under test here, not the interval.
   form.Timer1->setInterval(1);
   EXPECT_TRUE(QTest::qWaitFor(

@@ -38,7 +38,7 @@ TEST_F(TeardownTest, TheWindowGoesWithItemsWithMarksAndDuringARun) {
       {"with the marks of a Run",
        [this](TForm1& form) {
          Click(form.btnRun);
-         launcher.EndAll();
+         launcher.FinishAll();
          form.Timer1Timer();
          ASSERT_FALSE(form.Timer1->isActive());
        }},
