@@ -49,9 +49,13 @@ TEST_F(WindowRunTest, RunShowsTheCommandLineWaitsAndAnnouncesTheEnd) {
   ASSERT_GE(statuses().size(), 3u);
   EXPECT_EQ(statuses().front(), ExpectedCommandLine());
   EXPECT_EQ(statuses().back(), "complete.");
-  EXPECT_THAT(
-      std::vector<std::string>(statuses().begin() + 1, statuses().end() - 1),
-      Each("wait."));
+  // Between them "wait." and the command lines of the later starts.
+  for (auto status = statuses().begin() + 1; status != statuses().end() - 1;
+       ++status) {
+    if (*status == ExpectedCommandLine(2) || *status == ExpectedCommandLine(3))
+      continue;
+    EXPECT_EQ(*status, "wait.");
+  }
   ExpectOutputsWritten();
   EXPECT_THAT(sound.played, ElementsAre(app_dir + "end.wav"));
   EXPECT_FALSE(Form().Timer1->isActive());
