@@ -8,9 +8,9 @@
 // the Run changes no job; a successor started with /x first ends after its
 // box.
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
