@@ -26,13 +26,18 @@ int ParseEncoders(std::string_view text, std::string_view what) {
 }
 
 EncoderSettings ReadEncoderSettings(const TStringList& settings,
-                                    EncoderHost host, std::string wine_prefix) {
+                                    EncoderHost host, std::string wine_prefix,
+                                    std::optional<int> encoders_given) {
   EncoderSettings encoder;
   encoder.vdmdir = settings.Values(kVdmDirKey);
   encoder.program = EncoderProgram(settings);
   encoder.title_word = EncoderTitleWord(settings);
   encoder.host = host;
   encoder.wine_prefix = std::move(wine_prefix);
+  if (encoders_given) {
+    encoder.encoders = *encoders_given;
+    return encoder;
+  }
   const std::string encoders = settings.Values(kEncodersKey);
   if (!encoders.empty()) {
     encoder.encoders =

@@ -3,6 +3,7 @@
 // Run is handed: where it lies, its program, the word its windows' titles
 // hold, the host that runs it and how many run at once.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -39,10 +40,14 @@ struct EncoderSettings {
 };
 
 /// The encoder of `settings` on `host`, its files reached through
-/// `wine_prefix` there. Raises ESettingError for an encoders value that is
-/// no whole number from kMinEncoders to kMaxEncoders.
+/// `wine_prefix` there. `encoders`, where given (the command line's
+/// option, the window's choice), is the number of encoders, and the
+/// setting encoders is not read. Raises ESettingError for an encoders
+/// setting that is read and is no whole number from kMinEncoders to
+/// kMaxEncoders.
 EncoderSettings ReadEncoderSettings(const TStringList& settings,
-                                    EncoderHost host, std::string wine_prefix);
+                                    EncoderHost host, std::string wine_prefix,
+                                    std::optional<int> encoders = std::nullopt);
 
 /// The number of encoders that `text` asks for (the setting, the command
 /// line's option or the window's choice), named `what` in the message.

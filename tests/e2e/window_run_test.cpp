@@ -49,9 +49,13 @@ TEST_F(WindowRunTest, RunShowsTheCommandLineWaitsAndAnnouncesTheEnd) {
   ASSERT_GE(statuses().size(), 3u);
   EXPECT_EQ(statuses().front(), ExpectedCommandLine());
   EXPECT_EQ(statuses().back(), "complete.");
-  EXPECT_THAT(
-      std::vector<std::string>(statuses().begin() + 1, statuses().end() - 1),
-      Each("wait."));
+  // Between them "wait." and the command lines of the later starts.
+  for (auto status = statuses().begin() + 1; status != statuses().end() - 1;
+       ++status) {
+    if (*status == ExpectedCommandLine(2) || *status == ExpectedCommandLine(3))
+      continue;
+    EXPECT_EQ(*status, "wait.");
+  }
   ExpectOutputsWritten();
   EXPECT_THAT(sound.played, ElementsAre(app_dir + "end.wav"));
   EXPECT_FALSE(Form().Timer1->isActive());
@@ -65,7 +69,7 @@ TEST_F(WindowRunTest, AnEncoderThatIsNotThereIsReportedAndNotWatched) {
   ASSERT_EQ(dialogs.errors.size(), 1u);
   const std::string error = dialogs.errors[0].toStdString();
   EXPECT_THAT(error, HasSubstr("\"" + std::string(dir / "nowhere") +
-                               "\\VirtualDubMod.exe /s\"Z:"));
+                               "\\VirtualDubMod.exe /x /s\"Z:"));
   EXPECT_THAT(error, HasSubstr(dir / "nowhere/VirtualDubMod.exe: not found"));
   EXPECT_FALSE(Form().Timer1->isActive());
   // Past the first tick's time: still no "complete." and no sound.
@@ -87,8 +91,8 @@ TEST_F(WindowRunTest, ASecondRunJoinsTheWatchOnTheFirstOnesSchedule) {
   EXPECT_LE(Form().Timer1->remainingTime(), remaining_before)
       << "the schedule started anew";
   EXPECT_EQ(StatusText(Form()).toStdString(),
-            "\"" + vdm_dir + "\\VirtualDubMod.exe\" /s\"" + WinePath(app_dir) +
-                "temp2.jobs\" /c /x /r");
+            "\"" + vdm_dir + "\\VirtualDubMod.exe\" /x /s\"" +
+                WinePath(app_dir) + "temp2-jobs\\job-1.jobs\"");
   EXPECT_TRUE(QTest::qWaitFor([this] { return EncoderWindows() == 2; }, 3000))
       << "the second encoder did not come up beside the first";
 
@@ -105,10 +109,13 @@ TEST_F(WindowRunTest, AFailedRunDuringAWatchLeavesTheWatchGoing) {
   FillInputs();
   ClickRun();
   QTest::qWait(500);
-  // The encoder keeps working; its program file is gone for the next Run.
-  std::filesystem::remove(vdm_dir + "/VirtualDubMod.exe");
+  // The encoder keeps working; its program file is gone for the next Run,
+  // and back before the first Run starts its next job.
+  const std::string program = vdm_dir + "/VirtualDubMod.exe";
+  std::filesystem::rename(program, program + ".aside");
   ui::testing::Type(Form().edtPrefix, QStringLiteral("second"));
   ClickRun();
+  std::filesystem::rename(program + ".aside", program);
   ASSERT_EQ(dialogs.errors.size(), 1u);
   EXPECT_THAT(dialogs.errors[0].toStdString(), HasSubstr("not found"));
   EXPECT_TRUE(Form().Timer1->isActive());
