@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/errors.h"
@@ -28,6 +29,11 @@ std::string ExecutablePath();
 /// checked. Raises Exception when the system cannot tell the working
 /// folder.
 std::string AbsolutePath(const std::string& path);
+
+/// Whether `path` names its file without the working folder: a full path
+/// of this system, or one in Windows' form ("D:\x", "D:/x", "\\server\x"),
+/// which a list made for a Windows machine names.
+bool IsWholePath(std::string_view path);
 
 /// Whether the standard error stream is a terminal, where a line can be
 /// redrawn in place; false for a file or a pipe.
