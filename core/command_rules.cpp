@@ -149,10 +149,18 @@ std::optional<std::string> ConflictCheck(const JobListInputs& inputs,
   const JobListInputs& written = convert ? converted : inputs;
   const CodePage& code_page = utf8 ? CodePage::SingleByte() : text.code_page();
   const int64_t start = inputs.sequence ? StrToInt(inputs.start_number) : 0;
-  NameKeys keys(written, start, code_page, host,
-                IsAscii(inputs) ? nullptr
-                                : text.WrittenToUtf8(utf8 ? ValueForm::kUtf8
-                                                          : ValueForm::kAnsi));
+  // Names beyond ASCII are compared as characters, read as UTF-8. Each
+  // character of a converted name is one of the code page, and back, so the
+  // names as given compare as the ones written do, and are read without a
+  // conversion each; not where a short name may stand for a name.
+  const bool key_given = convert && !utf8 && !text.GivesShortNames();
+  NameKeys keys(
+      key_given ? inputs : written, start,
+      key_given ? text.given_code_page() : code_page, host,
+      IsAscii(inputs) ? nullptr
+      : key_given
+          ? EncoderText::AsGiven().WrittenToUtf8(ValueForm::kAnsi)
+          : text.WrittenToUtf8(utf8 ? ValueForm::kUtf8 : ValueForm::kAnsi));
   const size_t count = keys.count();
 
   KeySet input_keys(keys);

@@ -136,6 +136,9 @@ class EncoderText {
   /// `inputs` in `form` (Apply, ApplyUtf8, or the comment form).
   JobListInputs Apply(const JobListInputs& inputs, ValueForm form) const;
 
+  /// Whether a file's short name may stand for its name (WithShortNames).
+  bool GivesShortNames() const { return static_cast<bool>(short_name_); }
+
   /// A converter from the values as `form` writes them (kAnsi or kUtf8)
   /// into UTF-8; null where they are UTF-8 already.
   std::unique_ptr<CodePageConverter> WrittenToUtf8(ValueForm form) const;
