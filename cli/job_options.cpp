@@ -58,6 +58,34 @@ std::optional<LargeBytes> InputsFromBytes(const std::string& source, Io& io) {
   }
 }
 
+// `paths` with every name relative to the working folder made whole from
+// it, as the window's drops are: a relative name gives "%inputdir%" no
+// folder (its output would go to the root of the encoder's drive), and the
+// encoder, started elsewhere, would not find it. The list itself where
+// every name is whole already.
+PackedStrings WholeInputPaths(PackedStrings paths) {
+  // A blank name, or one that holds a NUL or a line break, names no file:
+  // it stays as given, and its refusal names it so.
+  const auto whole = [](std::string_view path) {
+    return path.empty() || IsWholePath(path) ||
+           path.find_first_of(std::string_view("\0\r\n", 3)) !=
+               std::string_view::npos;
+  };
+  size_t first = 0;
+  while (first < paths.size() && whole(paths[first])) ++first;
+  if (first == paths.size()) return paths;
+  PackedStrings made;
+  for (size_t k = 0; k < paths.size(); ++k) {
+    const std::string_view path = paths[k];
+    if (k < first || whole(path)) {
+      made.push_back(path);
+    } else {
+      made.push_back(AbsolutePath(std::string(path)));
+    }
+  }
+  return made;
+}
+
 }  // namespace
 
 TStringList SettingsBesideProgram() {
@@ -85,6 +113,38 @@ void AddJobDirOption(CLI::App& command, std::string& job_dir) {
   command.add_option(
       "--jobdir", job_dir,
       "template folder (default: the job folder in the program folder)");
+}
+
+void AddEncoderTextOptions(CLI::App& command, std::string& code_page,
+                           std::string& script_text) {
+  command
+      .add_option("--code-page", code_page,
+                  "the encoder's code page N: values are converted from the "
+                  "locale's encoding to it; none: bytes as given (default: "
+                  "on Windows as given, elsewhere codepage= of the settings "
+                  "file in the program folder, else the code page Wine "
+                  "derives from the locale)")
+      ->check(CLI::Validator(
+          [](std::string& value) -> std::string {
+            if (value == "none") return "";
+            if (!value.empty() && value.size() <= 5 &&
+                value.find_first_not_of("0123456789") == std::string::npos) {
+              return "";
+            }
+            return "takes a code page number or none";
+          },
+          "N|none"));
+  command
+      .add_option("--script-text", script_text,
+                  "how the encoder reads the file names of its file calls: "
+                  "ansi in its code page, utf8 as its successors read "
+                  "Open(name) and Open(name,\"\",0), Append, OpenSequence, "
+                  "AppendSequence, SetSourceExternal, ExportViaEncoderSet "
+                  "and the Save calls (default: scripttext= of the settings "
+                  "file beside the program, else ansi for VirtualDubMod.exe "
+                  "and utf8 for another encoder=)")
+      ->check(CLI::IsMember(
+          {std::string(kScriptTextAnsi), std::string(kScriptTextUtf8)}));
 }
 
 void AddJobOptions(CLI::App& command, JobOptions& options) {
@@ -168,6 +228,7 @@ int ReadJobInputs(JobOptions& options, Io& io) {
       paths.Append(lines);
     }
   }
+  paths = WholeInputPaths(std::move(paths));
   ExpandedInputs expanded = ExpandInputs(
       std::move(paths), InputTypes::FromSettings(SettingsBesideProgram()));
   paths = std::move(expanded.files);

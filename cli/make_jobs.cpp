@@ -70,34 +70,7 @@ void AddMakeJobs(CLI::App& app, Action& action) {
                    "with --each: the encoder's folder that the command "
                    "lines name (default: the setting vdmdir)")
       ->needs(each_option);
-  command
-      ->add_option(
-          "--code-page", options->code_page,
-          "the encoder's code page N: values are converted from the "
-          "locale's encoding to it; none: bytes as given (default: "
-          "on Windows as given, elsewhere codepage= of the settings "
-          "file in the program folder, else the code page Wine derives "
-          "from the locale)")
-      ->check(CLI::Validator(
-          [](std::string& value) -> std::string {
-            if (value == "none") return "";
-            if (!value.empty() && value.size() <= 5 &&
-                value.find_first_not_of("0123456789") == std::string::npos) {
-              return "";
-            }
-            return "takes a code page number or none";
-          },
-          "N|none"));
-  command
-      ->add_option("--script-text", options->script_text,
-                   "how the encoder reads the file names of its file calls: "
-                   "ansi in its code page, utf8 as its successors read "
-                   "Open(name,\"\",0), Append and the Save calls (default: "
-                   "scripttext= of the settings file beside the program, "
-                   "else ansi for VirtualDubMod.exe and utf8 for another "
-                   "encoder=)")
-      ->check(CLI::IsMember(
-          {std::string(kScriptTextAnsi), std::string(kScriptTextUtf8)}));
+  AddEncoderTextOptions(*command, options->code_page, options->script_text);
   command->callback([&action, options, output, each] {
     action = [options, output, each](Io& io) {
       if (output->empty() && each->folder.empty()) {

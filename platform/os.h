@@ -41,6 +41,11 @@ std::optional<std::string> SharePath(std::string_view server,
                                      std::string_view share,
                                      std::string_view path);
 
+/// Whether `path` names its file without the working folder: a full path
+/// of this system, or one in Windows' form ("D:\x", "D:/x", "\\server\x"),
+/// which a list made for a Windows machine names.
+bool IsWholePath(std::string_view path);
+
 /// Whether the standard error stream is a terminal, where a line can be
 /// redrawn in place; false for a file or a pipe.
 bool StandardErrorIsTerminal();

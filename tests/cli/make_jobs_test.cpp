@@ -68,13 +68,17 @@ TEST_F(MakeJobsCliTest, WritesBothWorkedExamples) {
 
 TEST_F(MakeJobsCliTest, InputsFromAFileAndArgumentsThatLookLikeOptions) {
   WriteBytes(dir / "list.txt", "-odd name.avi\n\n/m/b.avi\n");
-  ProgramResult result =
-      Run({"-t", "t.job", "-d", "/out", "-o", dir / "x.jobs", "--inputs-from",
-           dir / "list.txt", "--", "-first.avi"});
+  ProgramResult result = RunProgram(
+      ZANTOR_CLI,
+      {"make-jobs", "--jobdir", dir / "job", "-t", "t.job", "-d", "/out", "-o",
+       dir / "x.jobs", "--inputs-from", dir / "list.txt", "--", "-first.avi"},
+      {}, dir.path());
   ASSERT_EQ(result.status, 0) << result.err;
   const std::string list = ReadBytes(dir / "x.jobs");
-  EXPECT_EQ(list.rfind("// $numjobs 3\r\nin=-first.avi ", 0), 0u) << list;
-  EXPECT_NE(list.find("in=-odd name.avi out=/out\\2.avi"), std::string::npos)
+  EXPECT_EQ(list.rfind("// $numjobs 3\r\nin=" + dir / "-first.avi ", 0), 0u)
+      << list;
+  EXPECT_NE(list.find("in=" + dir / "-odd name.avi out=/out\\2.avi"),
+            std::string::npos)
       << list;
 }
 
@@ -153,8 +157,8 @@ TEST_F(MakeJobsCliTest, SkipCompleteLeavesOutTheJobsWhoseOutputsAreComplete) {
   WriteBytes(dir / "out/ep2.avi", tools::StandInAvi("b", false));
   WriteBytes(dir / "out/ep3.avi", tools::StandInAvi("c"));
   const std::vector<std::string> args = {
-      "-t", "t.job",        "-d",    dir / "out", "-p",   "ep",
-      "-o", dir / "x.jobs", "a.mpg", "b.mpg",     "c.mpg"};
+      "-t", "t.job",        "-d",       dir / "out", "-p",      "ep",
+      "-o", dir / "x.jobs", "/c/a.mpg", "/c/b.mpg",  "/c/c.mpg"};
   std::vector<std::string> skip = args;
   skip.push_back("--skip-complete");
   const ProgramResult result = Run(skip);
@@ -171,8 +175,8 @@ TEST_F(MakeJobsCliTest, SkipCompleteLeavesOutTheJobsWhoseOutputsAreComplete) {
     if (c == '\\') out_in_script += c;
   }
   EXPECT_EQ(ReadBytes(dir / "x.jobs"),
-            "// $numjobs 2\r\nin=b.mpg out=" + out +
-                "\\ep2.avi #2\r\nin2=b.mpg out2=" + out_in_script +
+            "// $numjobs 2\r\nin=/c/b.mpg out=" + out +
+                "\\ep2.avi #2\r\nin2=/c/b.mpg out2=" + out_in_script +
                 "\\\\ep2.avi\r\n\r\n// $done\r\n");
 
   // Without the option every job is written, as ever.
@@ -349,6 +353,28 @@ TEST_F(MakeJobsCliTest, InputDirPutsEachOutputInItsInputsFolder) {
       InLines(ReadBytes(dir / "i.jobs")),
       (std::vector<std::string>{"in=D:\\1\\a.mpg out=D:\\1\\enc\\a.mpg",
                                 "in=D:\\2\\a.mpg out=D:\\2\\enc\\a.mpg"}));
+}
+
+// A name relative to the working folder, on the command line or in
+// --inputs-from, is taken whole from there, as the window's drops are: its
+// folder is no longer empty (which put the output at the root of a drive).
+TEST_F(MakeJobsCliTest, RelativeInputsAreTakenFromTheWorkingFolder) {
+  const std::string work = dir / "work";
+  std::filesystem::create_directories(work + "/sub");
+  WriteBytes(dir / "inputs.txt", "sub/b.avi\n/m/c.avi\nD:\\cap\\d.avi\n");
+  ProgramResult result = RunProgram(
+      ZANTOR_CLI,
+      {"make-jobs", "--jobdir", dir / "job", "-t", "t.job", "-d", "%inputdir%",
+       "-p", "ep", "-o", dir / "r.jobs", "--code-page", "none", "--inputs-from",
+       dir / "inputs.txt", "--", "caf\xC3\xA9.avi"},
+      {}, work);
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(InLines(ReadBytes(dir / "r.jobs")),
+            (std::vector<std::string>{
+                "in=" + work + "/caf\xC3\xA9.avi out=" + work + "\\ep1.avi",
+                "in=" + work + "/sub/b.avi out=" + work + "/sub\\ep2.avi",
+                "in=/m/c.avi out=/m\\ep3.avi",
+                "in=D:\\cap\\d.avi out=D:\\cap\\ep4.avi"}));
 }
 
 // run makes the same checks before it writes the work file or starts

@@ -186,9 +186,11 @@ TEST_F(DropTest, ANameWithALineBreakIsShownOnOneLine) {
             QStringLiteral("/cap/two\u00B6lines.avi"));
 }
 
-TEST_F(DropTest, ANameThatIsNoValidTextKeepsItsBytesUpToTheJobList) {
+TEST_F(DropTest, ANameThatIsNoValidTextKeepsItsBytesAndIsRefusedByName) {
   // Shift-JIS bytes on a UTF-8 system: the name is no valid text, yet it
-  // names a file, and the job must name the same one.
+  // names a file. The list keeps its bytes; the encoder (Wine) would read
+  // them as another name, so Save refuses it, naming it, and writes
+  // nothing.
   zantor::testing::WriteBytes(dir / "job/raw.job", "%openfile1%\r\n");
   const std::string name = "/cap/\x95\x5c\x8e\xa6.avi";
   const QUrl url(QStringLiteral("file:///cap/%95%5C%8E%A6.avi"));
@@ -200,9 +202,10 @@ TEST_F(DropTest, ANameThatIsNoValidTextKeepsItsBytesUpToTheJobList) {
   Type(form.edtOutputdir, QStringLiteral("E:\\out"));
   dialogs.save_answers.push_back(QString::fromStdString(dir / "raw.jobs"));
   Click(form.btnSave);
-  ASSERT_TRUE(dialogs.errors.empty()) << dialogs.errors[0].toStdString();
-  EXPECT_EQ(ReadBytes(dir / "raw.jobs"),
-            "// $numjobs 1\r\n" + name + "\r\n\r\n// $done\r\n");
+  ASSERT_EQ(dialogs.errors.size(), 1u);
+  EXPECT_NE(dialogs.errors[0].toStdString().find(name), std::string::npos)
+      << dialogs.errors[0].toStdString();
+  EXPECT_FALSE(std::filesystem::exists(dir / "raw.jobs"));
 }
 
 }  // namespace
