@@ -203,8 +203,12 @@ TEST_F(DropTest, ANameThatIsNoValidTextKeepsItsBytesAndIsRefusedByName) {
   dialogs.save_answers.push_back(QString::fromStdString(dir / "raw.jobs"));
   Click(form.btnSave);
   ASSERT_EQ(dialogs.errors.size(), 1u);
-  EXPECT_NE(dialogs.errors[0].toStdString().find(name), std::string::npos)
-      << dialogs.errors[0].toStdString();
+  // The box shows the name as text can: its folder and why.
+  const std::string error = dialogs.errors[0].toStdString();
+  EXPECT_EQ(error.rfind("\"/cap/", 0), 0u) << error;
+  EXPECT_NE(error.find(".avi\" is not valid text in the system's encoding"),
+            std::string::npos)
+      << error;
   EXPECT_FALSE(std::filesystem::exists(dir / "raw.jobs"));
 }
 
