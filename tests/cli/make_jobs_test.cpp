@@ -88,7 +88,7 @@ TEST_F(MakeJobsCliTest, InputsFromAFileAndArgumentsThatLookLikeOptions) {
 TEST_F(MakeJobsCliTest, BlankInputsAndAByteOrderMarkNameNothing) {
   const std::string list =
       "\xEF\xBB\xBF"
-      "a.mpg\r\n  \r\n\t\r\n \t\nb.mpg\r\n";
+      "/v/a.mpg\r\n  \r\n\t\r\n \t\n/v/b.mpg\r\n";
   WriteBytes(dir / "list.txt", list);
   const struct {
     const char* what;
@@ -102,13 +102,13 @@ TEST_F(MakeJobsCliTest, BlankInputsAndAByteOrderMarkNameNothing) {
     SCOPED_TRACE(c.what);
     const ProgramResult result =
         Run({"-t", "t.job", "-d", "/out", "-o", dir / "x.jobs", "--inputs-from",
-             c.inputs_from, "--", "", "c.mpg", ""},
+             c.inputs_from, "--", "", "/v/c.mpg", ""},
             c.input);
     ASSERT_EQ(result.status, 0) << result.err;
     const std::string jobs = ReadBytes(dir / "x.jobs");
-    EXPECT_EQ(jobs.rfind("// $numjobs 3\r\nin=c.mpg ", 0), 0u) << jobs;
-    EXPECT_NE(jobs.find("\nin=a.mpg "), std::string::npos) << jobs;
-    EXPECT_NE(jobs.find("\nin=b.mpg "), std::string::npos) << jobs;
+    EXPECT_EQ(jobs.rfind("// $numjobs 3\r\nin=/v/c.mpg ", 0), 0u) << jobs;
+    EXPECT_NE(jobs.find("\nin=/v/a.mpg "), std::string::npos) << jobs;
+    EXPECT_NE(jobs.find("\nin=/v/b.mpg "), std::string::npos) << jobs;
   }
 }
 

@@ -40,8 +40,14 @@ TEST_F(WindowRunTest, RunShowsTheCommandLineWaitsAndAnnouncesTheEnd) {
 
   ASSERT_TRUE(
       QTest::qWaitFor([this] { return Shown("wait."); }, kRunTimeoutMs));
-  EXPECT_TRUE(EncoderWindowOpen())
-      << "the watch said wait. without the encoder's window";
+  // The watch looks at the encoders' processes many times a second, so
+  // "wait." may come before an encoder has mapped its window; the window
+  // must show while the Run is still at work.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [this] { return EncoderWindowOpen() || Shown("complete."); },
+      kRunTimeoutMs));
+  EXPECT_FALSE(Shown("complete."))
+      << "the Run ended before an encoder's window was seen";
   ASSERT_TRUE(
       QTest::qWaitFor([this] { return Shown("complete."); }, kRunTimeoutMs));
   EXPECT_FALSE(EncoderWindowOpen());

@@ -72,7 +72,9 @@ TEST(SystemCodePageTest, ACharacterBecomesOneCharacterOfTheCodePage) {
     std::string out;
     const bool converted = converter.TryConvert(c.utf8, out);
     EXPECT_EQ(converted, c.converted.has_value());
-    if (converted && c.converted) EXPECT_EQ(out, *c.converted);
+    if (converted && c.converted) {
+      EXPECT_EQ(out, *c.converted);
+    }
   }
 }
 
