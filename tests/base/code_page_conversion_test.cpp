@@ -161,13 +161,17 @@ TEST(CodePageConverterTest, CharacterOutsideTheCodePageIsRefusedByName) {
   }
 }
 
+#ifndef _WIN32
 // The same from a source character set other than UTF-8 (the locale's),
 // which converts a whole name at once before it looks at each character.
+// Windows' programs here run in UTF-8, so only the C library's converter
+// reads another source character set.
 TEST(CodePageConverterTest, WholeNamesAreHeldToOneCharacterForEachToo) {
   const CodePageConverter converter("VISCII", 1258);
   EXPECT_EQ(converter.Convert("caf\xE9.avi"), "caf\xE9.avi");
   EXPECT_THROW(converter.Convert("/v/\xAA.avi"), ECodePageError);  // U+1EBF
 }
+#endif
 
 // Bytes that form no character of the source character set are no name:
 // Wine would read them as another.
