@@ -117,8 +117,13 @@ TEST_F(AtomicFileWriterTest, NamesOfTheGreatestLengthAreSaved) {
 #endif
   std::string three_bytes;
   for (size_t i = 0; i < characters / 3; ++i) three_bytes += japanese;
+  // Under Wine a name is stored in UTF-8 on the host's file system, whose
+  // names hold 255 bytes: 85 of these characters. The ASCII name reaches
+  // the path's limit of 259 characters.
   std::string each_one_character;
-  for (size_t i = 0; i < characters; ++i) each_one_character += japanese;
+  for (size_t i = 0; i < std::min<size_t>(characters, 85); ++i) {
+    each_one_character += japanese;
+  }
   const struct {
     const char* what;
     std::string name;
