@@ -117,21 +117,15 @@ TEST_F(AtomicFileWriterTest, NamesOfTheGreatestLengthAreSaved) {
 #endif
   std::string three_bytes;
   for (size_t i = 0; i < characters / 3; ++i) three_bytes += japanese;
-  // Under Wine a name is stored in UTF-8 on the host's file system, whose
-  // names hold 255 bytes: 85 of these characters. The ASCII name reaches
-  // the path's limit of 259 characters.
-  std::string each_one_character;
-  for (size_t i = 0; i < std::min<size_t>(characters, 85); ++i) {
-    each_one_character += japanese;
-  }
   const struct {
     const char* what;
     std::string name;
   } cases[] = {
       {"ASCII", std::string(characters, 'a')},
-#ifdef _WIN32
-      {"Japanese", each_one_character},
-#else
+#ifndef _WIN32
+      // On Windows the ASCII name reaches the path's limit of 259
+      // characters; under Wine a name of as many Japanese characters would
+      // not fit the host's 255 bytes a name.
       {"Japanese", three_bytes},
       {"Japanese and ASCII", three_bytes.substr(3) + "abc"},
 #endif

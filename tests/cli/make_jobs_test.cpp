@@ -122,8 +122,16 @@ TEST_F(MakeJobsCliTest, WritesToStandardOutputAndIntoAFifo) {
   to_stdout.push_back("-");
   const ProgramResult standard = Run(to_stdout);
   EXPECT_EQ(standard.status, 0) << standard.err;
+#ifdef _WIN32
+  // The Windows runner reads standard output as a text stream: CR LF
+  // comes back as LF.
+  std::string expected_text;
+  for (size_t i = 0; i < expected.size(); ++i) {
+    if (expected.compare(i, 2, "\r\n") != 0) expected_text += expected[i];
+  }
+  EXPECT_EQ(standard.out, expected_text);
+#else
   EXPECT_EQ(standard.out, expected);
-#ifndef _WIN32
   // The same pipe by its name in /proc, which cannot be replaced.
   std::vector<std::string> to_proc = args;
   to_proc.push_back("/proc/self/fd/1");
