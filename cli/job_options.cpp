@@ -46,6 +46,12 @@ std::optional<LargeBytes> InputsFromBytes(const std::string& source, Io& io) {
             .size();
     bytes.erase(0, bytes.size() - text_size);
     if (standard_input) return bytes;
+    // A list that holds a NUL is refused by its line as it stands; a
+    // conversion would end the text there.
+    if (std::string_view(bytes.data(), bytes.size()).find('\0') !=
+        std::string_view::npos) {
+      return bytes;
+    }
     // A list saved in the system's code page is read in it (Windows).
     if (std::optional<std::string> text =
             ChangedUserFileText(std::string_view(bytes.data(), bytes.size()))) {

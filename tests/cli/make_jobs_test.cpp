@@ -206,8 +206,8 @@ TEST_F(MakeJobsCliTest, ChecksAndFailuresAndTheirStatuses) {
   WriteBytes(dir / "utf16.txt", std::string("a\0.\0m\0p\0g\0\n\0b.mpg\n", 18));
   std::filesystem::create_directory(dir / "clips");
   WriteBytes(dir / "clips/a.avi", "");
-  WriteBytes(dir / "nul.txt", "x.avi\n" + (dir / "clips") +
-                                  std::string("\0junk\n", 6) + "y.avi\n");
+  WriteBytes(dir / "with-nul.txt", "x.avi\n" + (dir / "clips") +
+                                       std::string("\0junk\n", 6) + "y.avi\n");
   const struct {
     const char* what;
     std::vector<std::string> args;
@@ -272,10 +272,10 @@ TEST_F(MakeJobsCliTest, ChecksAndFailuresAndTheirStatuses) {
        "\"" + (dir / "utf16.txt") + "\" is saved as UTF-16"},
       {"a NUL byte in a line that names a folder when cut there",
        {"-t", "t.job", "-d", "E:\\o", "-o", dir / "x.jobs", "--inputs-from",
-        dir / "nul.txt"},
+        dir / "with-nul.txt"},
        1,
-       "the line \"" + (dir / "clips") + "\\0junk\" of " + (dir / "nul.txt") +
-           " holds a NUL byte"},
+       "the line \"" + (dir / "clips") + "\\0junk\" of " +
+           (dir / "with-nul.txt") + " holds a NUL byte"},
   };
   for (const auto& c : cases) {
     ProgramResult result = Run(c.args);
