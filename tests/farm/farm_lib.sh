@@ -174,3 +174,16 @@ check_jobs() {
     awk -F '\t' 'NF >= 3 { print $1 " " $2 " " $3 } NF < 3 { print }'
   return "${PIPESTATUS[0]}"
 }
+
+# The folders of a farm under $farm_dir: the shared folder $1 (with its
+# captures and outputs), the program folder $app with zantor-cli and the
+# capture template, and the encoder's folder $vdm (a blank in its path,
+# which the lines of commands quote).
+lay_out_farm() {
+  shared=$1
+  app="$farm_dir/app"
+  vdm="$farm_dir/vdm dir"
+  mkdir -p "$shared/captures" "$shared/out" "$app" "$vdm" "$farm_dir/bin"
+  cp "$cli" "$app/zantor-cli"
+  write_capture_template "$app/job"
+}

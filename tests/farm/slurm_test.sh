@@ -37,12 +37,7 @@ start_time=$SECONDS
 
 # --- The shared folder, the program folder, the encoder's folder (a
 # blank in its path, which the lines of commands quote).
-shared="$farm_dir/season3"
-app="$farm_dir/app"
-vdm="$farm_dir/vdm dir"
-mkdir -p "$shared/captures" "$shared/out" "$app" "$vdm" "$farm_dir/bin"
-cp "$cli" "$app/zantor-cli"
-write_capture_template "$app/job"
+lay_out_farm "$farm_dir/season3"
 printf 'vdmdir=%s\r\ncodepage=65001\r\n' "$vdm" >"$app/zantor.ini"
 cp "$stand_in" "$vdm/VirtualDubMod.exe"
 names=("a b.avi" "crash it.avi" "it's.avi" "refuse it.avi" "café 表.avi")

@@ -52,12 +52,7 @@ start_time=$SECONDS
 
 # --- The shared folder, as every machine sees it: a blank, a quote and a
 # character beyond ASCII in its path.
-shared="$farm_dir/season 3's ü"
-app="$farm_dir/app"
-vdm="$farm_dir/vdm dir"
-mkdir -p "$shared/captures" "$shared/out" "$app" "$vdm" "$farm_dir/bin"
-cp "$cli" "$app/zantor-cli"
-write_capture_template "$app/job"
+lay_out_farm "$farm_dir/season 3's ü"
 if [ "$mode" = native ]; then
   printf 'vdmdir=%s\r\ncodepage=65001\r\n' "$vdm" >"$app/zantor.ini"
   cp "$stand_in" "$vdm/VirtualDubMod.exe"
