@@ -53,13 +53,21 @@ TEST_F(WineCliRunTest, RunStartsTheEncoderThroughWineAndWaitsForIt) {
   std::vector<std::string> lines = Lines(result.out, "\n");
   ASSERT_GE(lines.size(), 3u) << result.out;
   EXPECT_EQ(lines.front(), ExpectedCommandLine());
-  // "wait." at every tick and "complete." at the end; each job's line as
-  // soon as the job is settled, in job order; last the count of outputs
-  // made.
-  std::vector<std::string> ticks, outcome;
+  // "wait." at every tick and "complete." at the end; each later job's
+  // command line as its encoder starts; each job's line as soon as the job
+  // is settled, in job order; last the count of outputs made.
+  std::vector<std::string> ticks, outcome, starts = {lines.front()};
   for (size_t k = 1; k + 1 < lines.size(); ++k) {
-    (lines[k].find('\t') != std::string::npos ? outcome : ticks)
-        .push_back(lines[k]);
+    if (lines[k].find("VirtualDubMod.exe") != std::string::npos) {
+      starts.push_back(lines[k]);
+    } else {
+      (lines[k].find('\t') != std::string::npos ? outcome : ticks)
+          .push_back(lines[k]);
+    }
+  }
+  ASSERT_EQ(starts.size(), inputs.size()) << result.out;
+  for (size_t k = 0; k < starts.size(); ++k) {
+    EXPECT_EQ(starts[k], ExpectedCommandLine(static_cast<int>(k) + 1));
   }
   ASSERT_EQ(outcome.size(), inputs.size()) << result.out;
   for (size_t k = 0; k < outcome.size(); ++k) {
@@ -78,11 +86,16 @@ TEST_F(WineCliRunTest, RunStartsTheEncoderThroughWineAndWaitsForIt) {
 
   // wine builds the encoder's command line anew from the arguments that
   // the launcher split: the same arguments, quoted where they hold a blank.
-  // The command line, then each job's start, its "done" and its end.
+  // Each encoder's command line, then its job's start, its "done" and its
+  // end.
   std::vector<std::string> logged = Lines(ReadBytes(log));
-  ASSERT_EQ(logged.size(), 1 + 3 * inputs.size()) << ReadBytes(log);
-  EXPECT_EQ(logged[0], "\"" + WinePath(vdm_dir) + "\\VirtualDubMod.exe\" \"/s" +
-                           WinePath(app_dir) + "temp.jobs\" /c /x /r");
+  ASSERT_EQ(logged.size(), 4 * inputs.size()) << ReadBytes(log);
+  for (size_t k = 0; k < inputs.size(); ++k) {
+    EXPECT_EQ(logged[4 * k], "\"" + WinePath(vdm_dir) +
+                                 "\\VirtualDubMod.exe\" /x \"/s" +
+                                 WinePath(app_dir) + "temp-jobs\\job-" +
+                                 std::to_string(k + 1) + ".jobs\"");
+  }
   // The job list holds the paths as they were dropped, and Wine opens them.
   EXPECT_EQ(logged[2], "done " + inputs[0] + " -> " + out_dir + "\\ep1.avi");
 }
@@ -110,9 +123,15 @@ TEST_F(WineWindowRunTest, RunWatchesTheEncodersWineWindowToTheEnd) {
 
   ASSERT_GE(statuses().size(), 3u);
   EXPECT_EQ(statuses().back(), "complete.");
-  EXPECT_THAT(
-      std::vector<std::string>(statuses().begin() + 1, statuses().end() - 1),
-      Each("wait."));
+  // Between the first start and the end: a "wait." at every look, and the
+  // later jobs' command lines as their encoders start.
+  const std::vector<std::string> shown = statuses();
+  std::vector<std::string> looks;
+  for (auto it = shown.begin() + 1; it + 1 != shown.end(); ++it) {
+    if (it->find("VirtualDubMod.exe") == std::string::npos)
+      looks.push_back(*it);
+  }
+  EXPECT_THAT(looks, Each("wait."));
   ExpectOutputsWritten();
   EXPECT_THAT(sound.played, ElementsAre(app_dir + "end.wav"));
   EXPECT_THAT(dialogs.errors, IsEmpty());
