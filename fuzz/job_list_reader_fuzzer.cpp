@@ -35,8 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       FUZZ_CHECK(job.error.size() < size || job.error.empty(), job.error);
       outputs += job.outputs.size();
     }
-    // Every name comes from a save call of its own.
-    FUZZ_CHECK(outputs <= Count(text, "Save"), std::string(text));
+    // Every name comes from a save or export call of its own.
+    FUZZ_CHECK(
+        outputs <= Count(text, "Save") + Count(text, "ExportViaEncoderSet"),
+        std::string(text));
   }
   return 0;
 }
