@@ -39,6 +39,11 @@ std::string Upper(std::string_view s) {
 // Index of the last "\", "/" or ":" that stands on a character boundary, or
 // npos.
 size_t LastDelimiter(std::string_view path, const CodePage& code_page) {
+  // Every byte is a character of its own there (UTF-8 too): the last one
+  // found from the end.
+  if (&code_page == &CodePage::SingleByte()) {
+    return FindLastOf<'\\', '/', ':'>(path);
+  }
   size_t last = std::string_view::npos;
   for (size_t i = 0; i < path.size(); i += code_page.CharLength(path, i)) {
     char c = path[i];
@@ -158,6 +163,9 @@ void AppendUtf8(std::string& out, char32_t code) {
 
 bool AppendFoldedCase(std::string& out, std::string_view utf8) {
   const size_t begin = out.size();
+  out.reserve(begin + utf8.size());
+  // The characters that stand as they are go on in runs, appended at once.
+  size_t run = 0;
   for (size_t i = 0; i < utf8.size();) {
     const auto byte = [&utf8](size_t at) {
       return static_cast<unsigned char>(utf8[at]);
@@ -192,11 +200,20 @@ bool AppendFoldedCase(std::string& out, std::string_view utf8) {
       out.resize(begin);
       return false;
     }
+    const size_t at = i;
     i += length;
-    if (code >= 0x80 && code < 0x10000) code = UpperCase(code);
-    if (code >= 'A' && code <= 'Z') code += 'a' - 'A';
-    AppendUtf8(out, code);
+    char32_t folded = code;
+    // CJK symbols, kana and ideographs have no letter case: no look in the
+    // case table for them.
+    if (code >= 0x80 && code < 0x10000 && !(code >= 0x3000 && code < 0xA000))
+      folded = UpperCase(code);
+    if (folded >= 'A' && folded <= 'Z') folded += 'a' - 'A';
+    if (folded == code) continue;
+    out.append(utf8.substr(run, at - run));
+    AppendUtf8(out, folded);
+    run = i;
   }
+  out.append(utf8.substr(run));
   return true;
 }
 
