@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,54 @@ TEST(EncoderSettingsTest, ReadHowManyEncodersRunAtOnce) {
               c.encoders)
         << c.settings;
   }
+}
+
+TEST(EncoderSettingsTest, ReadThePriorityAndWhetherTheSystemIsKeptAwake) {
+  struct Case {
+    const char* settings;
+    std::optional<EncoderPriority> priority;  // nullopt: refused
+    bool keep_awake;
+    const char* refused_key = nullptr;
+  };
+  const Case cases[] = {
+      {"vdmdir=C:\\vdm", EncoderPriority::kNormal, true},
+      {"priority=\r\nkeepawake=", EncoderPriority::kNormal, true},
+      {"priority=normal", EncoderPriority::kNormal, true},
+      {"priority=below\r\nkeepawake=1", EncoderPriority::kBelow, true},
+      {"PRIORITY=Idle\r\nKeepAwake=0", EncoderPriority::kIdle, false},
+      {"priority=low", std::nullopt, true, "priority in zantor.ini"},
+      {"priority= idle", std::nullopt, true, "priority in zantor.ini"},
+      {"priority=19", std::nullopt, true, "priority in zantor.ini"},
+      {"keepawake=yes", std::nullopt, true, "keepawake in zantor.ini"},
+      {"keepawake=2", std::nullopt, true, "keepawake in zantor.ini"},
+  };
+  for (const Case& c : cases) {
+    const TStringList settings = Settings(c.settings);
+    if (!c.priority) {
+      try {
+        ReadEncoderSettings(settings, EncoderHost::kWindows, "");
+        ADD_FAILURE() << c.settings << ": not refused";
+      } catch (const ESettingError& error) {
+        EXPECT_THAT(error.what(), ::testing::HasSubstr(c.refused_key));
+        EXPECT_THAT(
+            error.what(),
+            ::testing::HasSubstr(std::string("\"") +
+                                 (std::strrchr(c.settings, '=') + 1) + "\""));
+      }
+      continue;
+    }
+    const EncoderSettings read =
+        ReadEncoderSettings(settings, EncoderHost::kWindows, "");
+    EXPECT_EQ(read.priority, *c.priority) << c.settings;
+    EXPECT_EQ(read.keep_awake, c.keep_awake) << c.settings;
+  }
+  // The names the option and the window take are the setting's.
+  for (EncoderPriority priority :
+       {EncoderPriority::kNormal, EncoderPriority::kBelow,
+        EncoderPriority::kIdle}) {
+    EXPECT_EQ(ParsePriority(PriorityName(priority), "--priority"), priority);
+  }
+  EXPECT_THROW(ParsePriority("", "--priority"), ESettingError);
 }
 
 // A program folder with the encoder-format template, one input, and fakes
