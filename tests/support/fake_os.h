@@ -5,11 +5,13 @@
 // records what it was asked. No window system needed.
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/os.h"
+#include "platform/power_requests.h"
 
 namespace zantor::testing {
 
@@ -88,6 +90,44 @@ class RecordingSound : public SoundPlayer {
   void PlayAsync(const std::string& path) override { played.push_back(path); }
 
   std::vector<std::string> played;
+};
+
+/// Asks nothing of the system: records each request, "KeepAwake <why>",
+/// "released" when a lock goes, "Suspend", "PowerOff", and allows what the
+/// test says.
+class FakePowerRequests : public PowerRequests {
+ public:
+  std::unique_ptr<AwakeLock> KeepAwake(const std::string& why) override {
+    if (refusal) throw EPowerError(*refusal);
+    calls.push_back("KeepAwake " + why);
+    return std::make_unique<Lock>(calls);
+  }
+  bool CanSuspend() override { return can_suspend; }
+  bool CanPowerOff() override { return can_power_off; }
+  void Suspend() override {
+    if (refusal) throw EPowerError(*refusal);
+    calls.push_back("Suspend");
+  }
+  void PowerOff() override {
+    if (refusal) throw EPowerError(*refusal);
+    calls.push_back("PowerOff");
+  }
+
+  bool can_suspend = true;
+  bool can_power_off = true;
+  /// The message every request but the questions fails with, while set.
+  std::optional<std::string> refusal;
+  std::vector<std::string> calls;
+
+ private:
+  class Lock : public AwakeLock {
+   public:
+    explicit Lock(std::vector<std::string>& calls) : calls_(calls) {}
+    ~Lock() override { calls_.push_back("released"); }
+
+   private:
+    std::vector<std::string>& calls_;
+  };
 };
 
 }  // namespace zantor::testing
