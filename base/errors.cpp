@@ -12,6 +12,10 @@ EFCreateError::EFCreateError(std::string_view path, std::string_view reason)
     : Exception("Cannot create file \"" + std::string(path) + "\". " +
                 std::string(reason)) {}
 
+EFLockError::EFLockError(std::string_view path, std::string_view reason)
+    : Exception("Cannot lock file \"" + std::string(path) + "\". " +
+                std::string(reason)) {}
+
 EFolderError::EFolderError(std::string_view what, std::string_view path,
                            std::string_view reason)
     : Exception("Cannot " + std::string(what) + " folder \"" +

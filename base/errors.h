@@ -41,6 +41,13 @@ class ECreateFolderError : public EFolderError {
       : EFolderError("create", path, reason) {}
 };
 
+/// A file could not be locked for a reason other than another holder's lock
+/// (a file system without locks, a lack of lock records).
+class EFLockError : public Exception {
+ public:
+  EFLockError(std::string_view path, std::string_view reason);
+};
+
 /// Reading or writing an open file failed part way.
 class EInOutError : public Exception {
  public:

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/large_block.h"
@@ -135,14 +136,16 @@ void WriteFileAtomically(const std::string& destination,
 /// rights, its access list, a file system mounted read-only).
 bool FolderWritable(const std::string& folder);
 
-/// An exclusive lock on a file, held while the object lives. On POSIX the
-/// programs this one starts meanwhile inherit it, so it lasts as long as
-/// the longest of them: what they read stays theirs.
+/// An exclusive lock on a file, held while the object lives and, where a
+/// launcher is handed it (Launcher::Start), as long as the programs so
+/// started live: what they read stays theirs. A program that one of them
+/// starts in its turn (a server it leaves running) does not hold it.
 class FileLock {
  public:
   /// Locks `path`, making it (empty) where it is missing; nullopt when
-  /// another holder has it locked. Raises EFCreateError naming the file
-  /// when it cannot be opened.
+  /// another holder has it locked (another program, or another lock of
+  /// this one). Raises EFCreateError naming the file when it cannot be
+  /// opened, EFLockError when it cannot be locked for another reason.
   static std::optional<FileLock> TryLock(const std::string& path);
 
   FileLock(FileLock&& other) noexcept;
@@ -151,10 +154,16 @@ class FileLock {
   FileLock& operator=(const FileLock&) = delete;
   ~FileLock();
 
+  /// The open file: a descriptor on POSIX, a HANDLE on Windows (one that
+  /// a started program may inherit); -1 for a lock moved from.
+  intptr_t native_handle() const { return handle_; }
+
  private:
-  explicit FileLock(intptr_t handle) : handle_(handle) {}
-  // A descriptor on POSIX, a HANDLE on Windows; -1 for none.
+  FileLock(intptr_t handle, std::string path)
+      : handle_(handle), path_(std::move(path)) {}
   intptr_t handle_ = -1;
+  // The path as locked; in-process locks are told apart by it.
+  std::string path_;
 };
 
 /// The time by the clock of the file system that holds `folder` (a file

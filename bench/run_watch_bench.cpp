@@ -1,8 +1,8 @@
-// What following a Run costs: one tick of the watch over the outputs of a
-// Run of 10,000 jobs (the goal: well under 20 ms), the end of such a Run,
-// when every job left is settled at once, and the completeness reader on
-// an OpenDML file of 4 GB (sparse, made for the bench: the reader must seek
-// past the media data, never read it).
+// What settling a job costs: the completeness reader on an OpenDML file of
+// 4 GB (sparse, made for the bench: the reader must seek past the media
+// data, never read it). zantor's own cost a job, from one encoder's start
+// to the next, is timed by bench/encoders_vs_ideal with zantor-cli as a
+// user runs it.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -17,17 +17,11 @@
 #include <vector>
 
 #include "core/avi_check.h"
-#include "core/output_watch.h"
 #include "tools/avi_writer.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using zantor::OutputWatch;
-using zantor::RunJob;
-using zantor::RunRecord;
-
-constexpr size_t kJobs = 10000;
 
 struct Folder {
   Folder() {
@@ -39,58 +33,6 @@ struct Folder {
   ~Folder() { fs::remove_all(dir); }
   std::string dir;
 };
-
-// A Run of kJobs jobs whose first `written` outputs the encoder has
-// written, finished, the last one just now.
-RunRecord RunWithOutputs(const Folder& folder, size_t written) {
-  RunRecord run{std::chrono::system_clock::now() - std::chrono::seconds(5), {}};
-  const std::string avi = zantor::tools::StandInAvi("frames of an input");
-  for (size_t k = 0; k < kJobs; ++k) {
-    const std::string output = folder.dir + "ep" + std::to_string(k) + ".avi";
-    run.jobs.push_back(RunJob{static_cast<int64_t>(k) + 1,
-                              "D:\\capture\\" + std::to_string(k) + ".mpg",
-                              output});
-    if (k < written) std::ofstream(output, std::ios::binary) << avi;
-  }
-  return run;
-}
-
-// A tick in the middle of the Run: the encoder has begun job 5,001, so job
-// 5,000 settles (its file read once) and the look goes kLookAhead jobs on.
-void BM_TickWith10000Jobs(benchmark::State& state) {
-  Folder folder;
-  const size_t at = kJobs / 2;
-  OutputWatch before(RunWithOutputs(folder, at), zantor::EncoderHost::kWindows,
-                     "");
-  // The jobs before the one that settles now settled at earlier ticks.
-  std::filesystem::rename(folder.dir + "ep" + std::to_string(at - 1) + ".avi",
-                          folder.dir + "aside.avi");
-  before.Look();
-  std::filesystem::rename(folder.dir + "aside.avi",
-                          folder.dir + "ep" + std::to_string(at - 1) + ".avi");
-  for (auto _ : state) {
-    state.PauseTiming();
-    OutputWatch watch = before;
-    state.ResumeTiming();
-    benchmark::DoNotOptimize(watch.Look());
-  }
-}
-BENCHMARK(BM_TickWith10000Jobs)->Unit(benchmark::kMicrosecond);
-
-// The end of a Run of 10,000 jobs that no tick saw: every output's
-// structure read at once.
-void BM_FinishWith10000Jobs(benchmark::State& state) {
-  Folder folder;
-  const OutputWatch before(RunWithOutputs(folder, kJobs),
-                           zantor::EncoderHost::kWindows, "");
-  for (auto _ : state) {
-    state.PauseTiming();
-    OutputWatch watch = before;
-    state.ResumeTiming();
-    benchmark::DoNotOptimize(watch.Finish());
-  }
-}
-BENCHMARK(BM_FinishWith10000Jobs)->Unit(benchmark::kMillisecond);
 
 // Writes `bytes` at `offset` of the file.
 void PutAt(int fd, uint64_t offset, const std::string& bytes) {

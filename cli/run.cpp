@@ -59,17 +59,16 @@ void DrawProgress(const std::string& text, std::ostream& err) {
   err << "\r\x1b[K" << text << std::flush;
 }
 
-// What the loop of RunEncoder shows of the looks at its one session.
+// What the loop of RunEncoder shows of the looks at its one session: the
+// jobs' lines in job order (a job settled before an earlier one waits for
+// it) and the command lines started.
 class RunPrinter {
  public:
   RunPrinter(const RunSession& session, Io& io) : session_(session), io_(io) {}
 
-  // The command lines started and the jobs settled.
   void Print(const std::vector<RunWatch::Look>& looks) {
     for (const RunWatch::Look& look : looks) {
-      for (size_t place : look.report.settled) {
-        PrintOutcome(*session_.outcome(place), io_.out);
-      }
+      if (!look.report.settled.empty()) PrintSettled();
       for (const std::string& line : look.report.started) {
         io_.out << line << '\n';
       }
@@ -80,8 +79,17 @@ class RunPrinter {
   std::optional<int> percent() const { return percent_; }
 
  private:
+  void PrintSettled() {
+    for (; printed_ < session_.total() && session_.outcome(printed_);
+         ++printed_) {
+      PrintOutcome(*session_.outcome(printed_), io_.out);
+    }
+  }
+
   const RunSession& session_;
   Io& io_;
+  // The jobs before this place are printed.
+  size_t printed_ = 0;
   std::optional<int> percent_;
 };
 
@@ -102,37 +110,41 @@ int RunEncoder(const JobListInputs& inputs, const Locations& locations,
   io.out.flush();
   const RunSession& session = *watch.sessions().front();
   RunPrinter printer(session, io);
-  int interrupts_seen = services.interrupts();
-  // Several encoders hand on their places as soon as one ends; one encoder
-  // is looked at once a tick.
-  const int poll_ms = encoder.encoders > 1 ? kPollIntervalMs : interval_ms;
+  const int interrupts_before = services.interrupts();
+  int interrupts_seen = 0;
   while (true) {
+    // The encoders' processes are looked at often, so that the next job
+    // starts as soon as one has ended; the desktop at every interval.
     for (int waited = 0; waited < interval_ms;) {
-      const int step = std::min(poll_ms, interval_ms - waited);
+      const int step = std::min(kPollIntervalMs, interval_ms - waited);
       services.wait(step);
       waited += step;
-      const int interrupts = services.interrupts();
+      const int interrupts = services.interrupts() - interrupts_before;
       if (interrupts > interrupts_seen) {
-        interrupts_seen = interrupts;
-        if (interrupts == 1) {
+        if (interrupts_seen == 0) {
           watch.StopStarting();
           io.err << "stopping: no further job starts; Ctrl-C again ends the "
                     "encoders at work\n";
-        } else {
+        }
+        if (interrupts >= 2) {
           watch.StopEncoders();
           io.err << "stopping: the encoders at work are ended\n";
         }
+        interrupts_seen = interrupts;
       }
-      if (step < interval_ms) {
-        printer.Print(watch.Poll(services.now()));
-        // The last encoder has ended: the full look comes at once.
-        if (!session.busy()) break;
-      }
+      // The step that ends the interval goes on to the full look.
+      if (waited == interval_ms) break;
+      printer.Print(watch.Poll(services.now()));
+      // The last encoder has ended: the full look comes at once.
+      if (!session.busy()) break;
     }
     const std::vector<RunWatch::Look> looks = watch.Tick(services.now());
-    io.out << (watch.busy() ? kWaitText : kCompleteText) << '\n';
+    // Once the user has stopped the Run, its own encoders are all that is
+    // waited for, whatever other windows' titles hold.
+    const bool busy = interrupts_seen > 0 ? session.busy() : watch.busy();
+    io.out << (busy ? kWaitText : kCompleteText) << '\n';
     printer.Print(looks);
-    if (!watch.busy()) break;
+    if (!busy) break;
     if (services.progress_line) {
       DrawProgress(ProgressText(session, printer.percent()), io.err);
     }
@@ -153,8 +165,8 @@ void AddRun(CLI::App& app, Action& action) {
   CLI::App* command =
       app.add_subcommand("run",
                          "write the job list to the work file in the "
-                         "program folder, run the encoder on it and "
-                         "wait until it has finished");
+                         "program folder, start the encoder on each of its "
+                         "jobs and wait until they have finished");
   AddJobOptions(*command, *options);
   command->add_option("--encoders", *encoders,
                       "how many encoders run at once, each on one job (1 to " +
@@ -173,11 +185,12 @@ void AddRun(CLI::App& app, Action& action) {
       Locations locations = ProgramLocations(ExecutablePath());
       const TStringList settings = LoadSettings(locations.app_dir);
       locations.job_dir = JobDirFor(options->job_dir);
-      EncoderSettings encoder =
-          ReadEncoderSettings(settings, kBuildHost, WinePrefix());
+      std::optional<int> encoders_given;
       if (!encoders->empty()) {
-        encoder.encoders = ParseEncoders(*encoders, "--encoders");
+        encoders_given = ParseEncoders(*encoders, "--encoders");
       }
+      const EncoderSettings encoder = ReadEncoderSettings(
+          settings, kBuildHost, WinePrefix(), encoders_given);
       std::unique_ptr<Launcher> launcher = MakeSystemLauncher();
       std::unique_ptr<WindowTitles> titles = MakeSystemWindowTitles();
       std::unique_ptr<SoundPlayer> sound = MakeSystemSoundPlayer();

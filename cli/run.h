@@ -41,21 +41,23 @@ struct RunServices {
 
 /// Runs the encoder as the window's Run does and waits for its end: writes
 /// the job list for `inputs` to the work file in `locations.app_dir`,
-/// starts the encoder of `encoder` on it (or, with several encoders, each
-/// on one job, a new one as soon as one has ended) and prints each command
-/// line started, then "wait." at every tick (one every `interval_ms`) while
-/// an encoder works, then "complete.", and plays the completion sound.
-/// Each job's line (PrintOutcome) comes as soon as the job is settled
-/// (core/run_session.h): after the "wait." of the tick that settled it, or
-/// after "complete." for the jobs the end settles; then "<made> of <all>
-/// outputs made". The first interrupt starts no further job and says so
-/// on `io.err`; the second ends the encoders at work (their jobs fail). With
-/// `services.progress_line`, the error stream shows ProgressText, drawn
-/// anew at every tick and wiped at the end. Returns kExitOk when every
-/// output was made, else kExitOutputMissing. When the encoder cannot be
-/// started, writes the reason (naming the command line) to `io.err` and
-/// returns kExitFailed, having printed, watched and played nothing. Raises
-/// what MakeJobList raises, before anything is started.
+/// starts one encoder of `encoder` on each job, as many at once as it
+/// says, a new one as soon as one has ended, and prints each command line
+/// started, then "wait." at every tick (one every `interval_ms`) while an
+/// encoder works, then "complete.", and plays the completion sound. Each
+/// job's line (PrintOutcome) comes in job order, once the job and every
+/// job before it are settled (core/run_session.h); then "<made> of <all>
+/// outputs made". The first interrupt starts no further job and says so on
+/// `io.err`; the encoders at work finish theirs. The second ends the
+/// encoders at work with everything they started (their jobs fail). After
+/// an interrupt the run ends with the Run's own encoders, whatever other
+/// windows' titles hold. With `services.progress_line`, the error stream
+/// shows ProgressText, drawn anew at every tick and wiped at the end.
+/// Returns kExitOk when every output was made, else kExitOutputMissing.
+/// When the first encoder cannot be started, writes the reason (naming the
+/// command line) to `io.err` and returns kExitFailed, having printed,
+/// watched and played nothing. Raises what MakeJobList raises, before
+/// anything is started.
 int RunEncoder(const JobListInputs& inputs, const Locations& locations,
                const TStringList& settings, const EncoderSettings& encoder,
                int interval_ms, RunServices& services, Io& io);

@@ -60,7 +60,8 @@ int ParseEncoders(std::string_view text, std::string_view what) {
 }
 
 EncoderSettings ReadEncoderSettings(const TStringList& settings,
-                                    EncoderHost host, std::string wine_prefix) {
+                                    EncoderHost host, std::string wine_prefix,
+                                    std::optional<int> encoders_given) {
   EncoderSettings encoder;
   encoder.vdmdir = settings.Values(kVdmDirKey);
   encoder.program = EncoderProgram(settings);
@@ -68,7 +69,9 @@ EncoderSettings ReadEncoderSettings(const TStringList& settings,
   encoder.host = host;
   encoder.wine_prefix = std::move(wine_prefix);
   const std::string encoders = settings.Values(kEncodersKey);
-  if (!encoders.empty()) {
+  if (encoders_given) {
+    encoder.encoders = *encoders_given;
+  } else if (!encoders.empty()) {
     encoder.encoders = ParseEncoders(encoders, SettingName(kEncodersKey));
   }
   const std::string priority = settings.Values(kPriorityKey);

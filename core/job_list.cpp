@@ -176,7 +176,8 @@ std::string OutputName(const JobListInputs& inputs, std::string_view input,
 void MakeJobList(const std::string& destination, const std::string& job_dir,
                  const JobListInputs& inputs, TBRegExp& regexp,
                  const EncoderText& text,
-                 const std::function<void()>& before_commit) {
+                 const std::function<void()>& before_commit,
+                 WrittenJobList* written) {
   TStringList template_lines;
   template_lines.LoadFromFile(job_dir + inputs.template_name);
 
@@ -263,10 +264,16 @@ void MakeJobList(const std::string& destination, const std::string& job_dir,
 
   AtomicFileWriter writer(destination);
   const int64_t count = static_cast<int64_t>(inputs.input_paths.size());
-  writer.Write("// $numjobs ");
-  writer.Write(
-      IntToStr(count > 0 ? JobNumber(inputs, start, count - 1) : start - 1));
-  writer.Write("\r\n");
+  const std::string head =
+      "// $numjobs " +
+      IntToStr(count > 0 ? JobNumber(inputs, start, count - 1) : start - 1) +
+      "\r\n";
+  writer.Write(head);
+  if (written) {
+    written->bytes = head;
+    written->job_starts.clear();
+    written->job_starts.reserve(inputs.input_paths.size() + 1);
+  }
 
   JobValues values;
   std::string counter_text;
@@ -330,13 +337,36 @@ void MakeJobList(const std::string& destination, const std::string& job_dir,
       values[form] = {input, s.output_name, s.input_script, s.output_script,
                       counter_text};
     }
-    job_template.Fill(
-        values, [&writer](std::string_view bytes) { writer.Write(bytes); });
+    if (written) {
+      written->job_starts.push_back(written->bytes.size());
+      job_template.Fill(values, [&writer, written](std::string_view bytes) {
+        writer.Write(bytes);
+        written->bytes += bytes;
+      });
+      written->bytes += "\r\n";
+    } else {
+      job_template.Fill(
+          values, [&writer](std::string_view bytes) { writer.Write(bytes); });
+    }
     writer.Write("\r\n");
   }
   writer.Write("// $done\r\n");
+  if (written) {
+    written->job_starts.push_back(written->bytes.size());
+    written->bytes += "// $done\r\n";
+  }
   if (before_commit) before_commit();
   writer.Commit();
+}
+
+std::string OneJobList(const WrittenJobList& list, size_t place,
+                       int64_t number) {
+  const size_t begin = list.job_starts[place];
+  const size_t end = list.job_starts[place + 1];
+  std::string job = "// $numjobs " + IntToStr(number) + "\r\n";
+  job.append(list.bytes, begin, end - begin);
+  job += "// $done\r\n";
+  return job;
 }
 
 void MakeJobList(const std::string& destination, const std::string& job_dir,

@@ -82,6 +82,14 @@ bool IsAscii(const JobListInputs& inputs);
 /// (the output folder holds kInputDir).
 bool OutputBesideInput(const JobListInputs& inputs);
 
+/// A job list's bytes as MakeJobList wrote them, and where each job stands.
+struct WrittenJobList {
+  std::string bytes;
+  /// The offset in `bytes` of each job's first line, then that of the
+  /// closing "// $done" line.
+  std::vector<size_t> job_starts;
+};
+
 class EncoderText;
 
 /// Writes the job list for `inputs` to `destination`, reading the template
@@ -98,11 +106,19 @@ class EncoderText;
 /// EInOutError naming the destination, which then keeps its old content.
 /// `before_commit`, when given, is called once every byte is written and
 /// before the list replaces the destination; what it raises leaves the
-/// destination as it was.
+/// destination as it was. `written`, when given, receives a copy of the
+/// bytes written.
 void MakeJobList(const std::string& destination, const std::string& job_dir,
                  const JobListInputs& inputs, TBRegExp& regexp,
                  const EncoderText& text,
-                 const std::function<void()>& before_commit = {});
+                 const std::function<void()>& before_commit = {},
+                 WrittenJobList* written = nullptr);
+
+/// The list of the one job at `place` in `list`, whose number is `number`:
+/// "// $numjobs" and the number, the job's bytes as `list` holds them (its
+/// empty line included), then "// $done", CR LF after every line.
+std::string OneJobList(const WrittenJobList& list, size_t place,
+                       int64_t number);
 
 /// MakeJobList with the values written as they are given, their
 /// double-byte characters told by `code_page`.

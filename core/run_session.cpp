@@ -1,6 +1,8 @@
 #include "core/run_session.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <utility>
@@ -29,6 +31,17 @@ void EmptyFolder(const std::string& folder) {
   for (const std::string& name : files) RemoveFile(folder + name);
 }
 
+// Writes the list of one job for its encoder. Not made durable: it is read
+// by the encoder started next and made anew by every Run.
+void WritePart(const std::string& path, const std::string& bytes) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) throw EFCreateError(path, SystemErrorText(errno));
+  const bool written =
+      std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  if (std::fclose(file) != 0 || !written)
+    throw EInOutError("Cannot write file \"" + path + "\".");
+}
+
 }  // namespace
 
 WorkFiles WorkFilesIn(std::string_view app_dir) {
@@ -50,9 +63,25 @@ WorkFiles LeaseWorkFiles(std::string_view app_dir) {
   }
 }
 
+namespace {
+
+bool EndsWith(std::string_view text, std::string_view tail) {
+  return text.size() >= tail.size() &&
+         text.substr(text.size() - tail.size()) == tail;
+}
+
+}  // namespace
+
 bool IsErrorBox(const DesktopWindow& window) {
-  return window.dialog &&
-         (Pos("Error", window.title) > 0 || Pos("error", window.title) > 0);
+  if (!window.dialog || !window.message_box) return false;
+  // Wine's crash dialog, shown by the debugger it starts for the encoder.
+  constexpr std::string_view kCrashTitle = "Program Error";
+  if (window.started_in_turn) return EndsWith(window.title, kCrashTitle);
+  // "<program> Error": a name before it; "Error" alone names no program.
+  constexpr std::string_view kError = " Error";
+  if (EndsWith(window.title, kError) && window.title.size() > kError.size())
+    return true;
+  return EndsWith(window.title, "Sylia script error");
 }
 
 std::optional<int> TitlePercent(std::string_view title) {
@@ -78,27 +107,20 @@ RunSession::RunSession(Launcher& launcher, WindowTitles& windows,
 std::vector<std::string> RunSession::Start(
     const JobListInputs& inputs, const std::string& job_dir,
     const EncoderText& text, std::chrono::system_clock::time_point start) {
-  MakeJobList(files_.list, job_dir, inputs, regexp_, text);
+  MakeJobList(files_.list, job_dir, inputs, regexp_, text, {}, &written_);
   record_ = RecordRun(inputs, start);
   if (IsFolder(files_.parts)) EmptyFolder(files_.parts);
   CreateOutputFolders(inputs, record_, settings_.host, settings_.wine_prefix);
   record_.start = std::min(record_.start, OutputFoldersNow());
-  inputs_ = inputs;
-  job_dir_ = job_dir;
   text_ = text;
   outcomes_.assign(record_.jobs.size(), std::nullopt);
   number_width_ = JobNumberWidth(record_);
   if (record_.jobs.empty()) return {};
-  const Range all{0, record_.jobs.size()};
-  if (settings_.encoders <= 1) {
-    // The first start raises: a Run that cannot start is no Run.
-    StartEncoder(all, true);
-  } else {
-    StartEncoder({0, 1}, false);
-    if (all.second > 1) waiting_.push_back({1, all.second});
-    RunReport report;
-    StartWaiting(report);
-  }
+  // The first start raises: a Run that cannot start is no Run.
+  StartEncoder(next_++);
+  RunReport report;
+  StartWaiting(report);
+  settled_since_report_ = std::move(report.settled);
   return std::exchange(started_, {});
 }
 
@@ -129,57 +151,35 @@ std::chrono::system_clock::time_point RunSession::OutputFoldersNow() const {
   return earliest;
 }
 
-std::string RunSession::StartEncoder(Range jobs, bool whole) {
-  std::string file = files_.list;
-  if (!whole) {
-    CreateFolders(files_.parts);
-    file = PartFile(jobs);
-    MakeJobList(file, job_dir_,
-                PartInputs(inputs_, record_, jobs.first, jobs.second), regexp_,
-                *text_);
-  }
+void RunSession::StartEncoder(size_t place) {
+  CreateFolders(files_.parts);
+  std::string file =
+      files_.parts + PartFileName(record_, place, place + 1, number_width_);
+  WritePart(file, OneJobList(written_, place, record_.jobs[place].number));
   // On Windows the encoder gets its list by a name its code page holds.
   if (settings_.host == EncoderHost::kWindows) file = text_->OpenableName(file);
-  std::string command_line =
-      whole ? EncoderCommandLine(settings_.vdmdir, file, settings_.host,
-                                 settings_.program)
-            : PartCommandLine(settings_.vdmdir, file, settings_.host,
-                              settings_.program);
+  std::string command_line = PartCommandLine(settings_.vdmdir, file,
+                                             settings_.host, settings_.program);
   const Launcher::ProcessId process = launcher_.Start(
       command_line,
-      settings_.encoders > 1 ? StartShow::kMinimized : StartShow::kNormal);
-  RunRecord part{record_.start, {}};
-  part.jobs.assign(record_.jobs.begin() + static_cast<ptrdiff_t>(jobs.first),
-                   record_.jobs.begin() + static_cast<ptrdiff_t>(jobs.second));
-  encoders_.emplace_back(
-      process, jobs.first,
-      OutputWatch(std::move(part), settings_.host, settings_.wine_prefix));
-  started_.push_back(command_line);
-  return command_line;
-}
-
-std::string RunSession::PartFile(Range jobs) const {
-  return files_.parts +
-         PartFileName(record_, jobs.first, jobs.second, number_width_);
+      settings_.encoders > 1 ? StartShow::kMinimized : StartShow::kNormal,
+      files_.lock.get());
+  encoders_.emplace_back(process, place);
+  started_.push_back(std::move(command_line));
 }
 
 void RunSession::StartWaiting(RunReport& report) {
   const size_t slots = static_cast<size_t>(std::max(settings_.encoders, 1));
-  while (!stop_starting_ && encoders_.size() < slots && !waiting_.empty()) {
-    Range jobs = waiting_.front();
-    waiting_.pop_front();
-    // Several encoders take one job each; one takes all that wait.
-    if (slots > 1 && jobs.second - jobs.first > 1) {
-      waiting_.push_front({jobs.first + 1, jobs.second});
-      jobs.second = jobs.first + 1;
-    }
+  while (!stop_starting_ && encoders_.size() < slots &&
+         next_ < record_.jobs.size()) {
+    const size_t place = next_++;
     try {
-      StartEncoder(jobs, false);
+      StartEncoder(place);
     } catch (const std::exception& error) {
-      FailRange(jobs, error.what(), report);
+      SetOutcome(place, Failed(place, error.what()), report);
     }
   }
-  if (encoders_.empty() && stop_starting_) SettleLeftOver(report);
+  if (encoders_.empty() && stop_starting_) SettleNeverBegun(report);
 }
 
 RunReport RunSession::Poll(Clock::time_point now) {
@@ -195,11 +195,6 @@ RunReport RunSession::Tick(const std::vector<DesktopWindow>& windows,
   RunReport report;
   CollectEnded(report);
   LookAtWindows(windows, now);
-  for (Encoder& encoder : encoders_) {
-    if (encoder.failed) continue;
-    encoder.watch.Look();
-    TakeSettled(encoder, report);
-  }
   for (Encoder& encoder : encoders_) {
     if (encoder.box_answered && !encoder.ended_by_us &&
         now - *encoder.box_answered >= kBoxGrace) {
@@ -222,17 +217,15 @@ void RunSession::LookAtWindows(const std::vector<DesktopWindow>& windows,
                      });
     if (encoder == encoders_.end()) continue;
     if (IsErrorBox(window)) {
-      if (!encoder->failed) {
-        if (std::optional<size_t> place = JobAtWork(*encoder)) {
-          std::string text = windows_.DialogText(window.id);
-          encoder->failed = place;
-          encoder->reason = text.empty() ? window.title : std::move(text);
-        }
+      if (!encoder->box) {
+        std::string text = windows_.DialogText(window.id);
+        encoder->box = text.empty() ? window.title : std::move(text);
       }
       windows_.CloseDialog(window.id);
       if (!encoder->box_answered) encoder->box_answered = now;
       continue;
     }
+    // Any other dialog (the status window, a codec's) is left alone.
     if (window.dialog) continue;
     if (std::optional<int> percent = TitlePercent(window.title)) {
       encoder->percent = percent;
@@ -249,67 +242,25 @@ void RunSession::LookAtWindows(const std::vector<DesktopWindow>& windows,
   }
 }
 
-std::optional<size_t> RunSession::JobAtWork(const Encoder& encoder) const {
-  // The encoder runs its jobs in order: the first whose output is not
-  // complete is the one it stopped at.
-  for (size_t place = encoder.first + encoder.watch.settled().size();
-       place < encoder.end(); ++place) {
-    if (!Check(place).made()) {
-      return place;
-    }
-  }
-  return std::nullopt;
-}
-
 void RunSession::CollectEnded(RunReport& report) {
   for (size_t k = 0; k < encoders_.size();) {
     if (launcher_.IsRunning(encoders_[k].process)) {
       ++k;
       continue;
     }
-    Encoder encoder = std::move(encoders_[k]);
+    const Encoder encoder = std::move(encoders_[k]);
     encoders_.erase(encoders_.begin() + static_cast<ptrdiff_t>(k));
-    Settle(encoder, report);
+    SetOutcome(encoder.place, Outcome(encoder), report);
   }
 }
 
-void RunSession::Settle(Encoder& encoder, RunReport& report) {
-  if (encoder.failed) {
-    FailAt(encoder, *encoder.failed, encoder.reason, report);
-    return;
-  }
+JobOutcome RunSession::Outcome(const Encoder& encoder) {
+  if (encoder.box) return Failed(encoder.place, *encoder.box);
+  if (encoder.ended_by_us) return Failed(encoder.place, std::string(kStopped));
   const std::optional<ProcessEnd> end = launcher_.EndOf(encoder.process);
-  const bool broke_off =
-      encoder.ended_by_us || (end && (end->crashed || end->status != 0));
-  if (broke_off) {
-    if (std::optional<size_t> place = JobAtWork(encoder)) {
-      FailAt(
-          encoder, *place,
-          std::string(encoder.ended_by_us ? kStopped : kEndedWithoutFinishing),
-          report);
-      return;
-    }
-  }
-  encoder.watch.Finish();
-  TakeSettled(encoder, report);
-}
-
-void RunSession::FailAt(Encoder& encoder, size_t place,
-                        const std::string& reason, RunReport& report) {
-  encoder.watch.SettleBefore(place - encoder.first);
-  TakeSettled(encoder, report);
-  SetOutcome(place, Failed(place, reason), report);
-  // The jobs after it had no turn: they wait for the next encoder, ahead
-  // of every other job.
-  if (place + 1 < encoder.end())
-    waiting_.push_front({place + 1, encoder.end()});
-}
-
-void RunSession::TakeSettled(Encoder& encoder, RunReport& report) {
-  const std::vector<JobOutcome>& settled = encoder.watch.settled();
-  for (; encoder.taken < settled.size(); ++encoder.taken) {
-    SetOutcome(encoder.first + encoder.taken, settled[encoder.taken], report);
-  }
+  if (end && (end->crashed || end->status != 0))
+    return Failed(encoder.place, std::string(kEndedWithoutFinishing));
+  return Check(encoder.place);
 }
 
 void RunSession::SetOutcome(size_t place, JobOutcome outcome,
@@ -319,13 +270,6 @@ void RunSession::SetOutcome(size_t place, JobOutcome outcome,
   ++settled_;
   outcomes_[place] = std::move(outcome);
   report.settled.push_back(place);
-}
-
-void RunSession::FailRange(Range jobs, const std::string& reason,
-                           RunReport& report) {
-  for (size_t place = jobs.first; place < jobs.second; ++place) {
-    SetOutcome(place, Failed(place, reason), report);
-  }
 }
 
 JobOutcome RunSession::Check(size_t place) const {
@@ -340,14 +284,11 @@ JobOutcome RunSession::Failed(size_t place, const std::string& reason) const {
   return outcome;
 }
 
-void RunSession::SettleLeftOver(RunReport& report) {
-  // Jobs that never started: what their outputs are, as after any Run.
-  for (const Range& jobs : waiting_) {
-    for (size_t place = jobs.first; place < jobs.second; ++place) {
-      SetOutcome(place, Check(place), report);
-    }
+void RunSession::SettleNeverBegun(RunReport& report) {
+  // What their outputs are, as after any Run.
+  for (; next_ < record_.jobs.size(); ++next_) {
+    SetOutcome(next_, Check(next_), report);
   }
-  waiting_.clear();
 }
 
 void RunSession::StopStarting() { stop_starting_ = true; }
@@ -358,40 +299,34 @@ void RunSession::StopEncoders() {
     if (encoder.ended_by_us) continue;
     launcher_.End(encoder.process);
     encoder.ended_by_us = true;
-    if (!encoder.failed) {
-      encoder.failed = JobAtWork(encoder);
-      encoder.reason = std::string(kStopped);
-    }
   }
 }
 
 bool RunSession::busy() const {
-  return !encoders_.empty() || (!stop_starting_ && !waiting_.empty());
+  return !encoders_.empty() || (!stop_starting_ && next_ < record_.jobs.size());
 }
 
 std::vector<size_t> RunSession::working() const {
   std::vector<size_t> places;
   for (const Encoder& encoder : encoders_) {
-    if (encoder.failed) continue;
-    if (const std::optional<size_t> working = encoder.watch.working()) {
-      places.push_back(encoder.first + *working);
-    }
+    if (!encoder.box && !encoder.ended_by_us) places.push_back(encoder.place);
   }
   std::sort(places.begin(), places.end());
   return places;
 }
 
 RunReport RunSession::Report(RunReport report) {
+  if (!settled_since_report_.empty()) {
+    report.settled.insert(report.settled.begin(), settled_since_report_.begin(),
+                          settled_since_report_.end());
+    settled_since_report_.clear();
+  }
   report.busy = busy();
   report.started = std::exchange(started_, {});
   report.working = working();
-  if (!report.working.empty()) {
-    for (const Encoder& encoder : encoders_) {
-      if (encoder.first <= report.working.front() &&
-          report.working.front() < encoder.end()) {
-        report.percent = encoder.percent;
-      }
-    }
+  for (const Encoder& encoder : encoders_) {
+    if (!report.working.empty() && encoder.place == report.working.front())
+      report.percent = encoder.percent;
   }
   return report;
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "base/file_io.h"
 
 namespace zantor {
 
@@ -77,11 +78,18 @@ class Launcher {
   using ProcessId = int64_t;
   virtual ~Launcher() = default;
   /// Starts the program that heads `command_line` and returns at once,
-  /// without waiting for it. On Windows the program starts without the
-  /// system's boxes for its crash and for a missing disk (the error mode it
-  /// inherits). Raises EStartError when it cannot be started.
+  /// without waiting for it. The program runs apart from this one's
+  /// console or terminal, so the Ctrl-C typed there reaches this program
+  /// alone: on POSIX in a process group of its own, on Windows in a
+  /// process group of its own and in a job object with everything it
+  /// starts. It starts with the default handling of its children's ends
+  /// whatever this program has, and on Windows without the system's boxes
+  /// for its crash and for a missing disk (the error mode it inherits).
+  /// Where `lease` is given, the program holds that lock too for as long
+  /// as it lives (FileLock). Raises EStartError when it cannot be started.
   virtual ProcessId Start(const std::string& command_line,
-                          StartShow show = StartShow::kNormal) = 0;
+                          StartShow show = StartShow::kNormal,
+                          const FileLock* lease = nullptr) = 0;
   /// Whether a process that Start() returned is still running. A process
   /// that has ended is collected, so no zombie stays behind.
   virtual bool IsRunning(ProcessId process) = 0;
@@ -93,8 +101,12 @@ class Launcher {
     return std::nullopt;
   }
   /// Ends a process that Start() returned at once, as the system's task
-  /// manager would; nothing for one that has ended already.
+  /// manager would, with every program it started that is still in its
+  /// process group (POSIX) or job object (Windows); nothing for one that
+  /// has ended already.
   virtual void End(ProcessId process) { (void)process; }
+  /// End() for every process that Start() returned and that still runs.
+  virtual void EndAll() {}
 };
 
 /// A top-level window of the desktop.
@@ -103,7 +115,8 @@ struct DesktopWindow {
   uint64_t id = 0;
   /// The process that owns it, as Launcher::Start numbers processes; 0 when
   /// the system does not tell. On POSIX a window of a program that a
-  /// started program started in its turn is the started program's.
+  /// started program started in its turn is the started program's (and
+  /// `started_in_turn` says so).
   Launcher::ProcessId process = 0;
   /// Its title; empty for a window without one.
   std::string title;
@@ -111,6 +124,13 @@ struct DesktopWindow {
   /// program's main window; a window of a program started in its turn is
   /// one.
   bool dialog = false;
+  /// Whether the window belongs to a program that the started program
+  /// `process` started in its turn, not to that program itself.
+  bool started_in_turn = false;
+  /// Whether it may be a message box: on Windows a dialog of the dialog
+  /// class with a static text and a button; true wherever the system
+  /// cannot tell (under X11).
+  bool message_box = true;
 };
 
 /// Reads and acts on the top-level windows of the desktop.
@@ -126,7 +146,8 @@ class WindowTitles {
   virtual std::vector<DesktopWindow> TopLevelWindows() {
     std::vector<DesktopWindow> windows;
     for (std::string& title : TopLevelTitles()) {
-      windows.push_back(DesktopWindow{0, 0, std::move(title), false});
+      windows.push_back(
+          DesktopWindow{0, 0, std::move(title), false, false, false});
     }
     return windows;
   }

@@ -38,6 +38,13 @@
 // - ZANTOR_STAND_IN_CRASH: a job whose input path holds that text writes
 //   its output as an unfinished writer leaves it and then crashes (SIGSEGV,
 //   no core file), showing no box;
+// - ZANTOR_STAND_IN_MID: a job whose input path holds that text fails
+//   inside its render, as a codec's or a disk's error does: it writes its
+//   output whole and closed, a valid short AVI, then shows the encoder's
+//   error box as ZANTOR_STAND_IN_BOX does, and what follows is the same;
+// - ZANTOR_STAND_IN_LISTS: a folder into which it copies the job list it
+//   was started on, as "<its process id>.jobs", before it begins;
+// - ZANTOR_STAND_IN_STATUS: when 0, no status window (see below);
 // - ZANTOR_STAND_IN_BOX: a job whose input path holds that text writes
 //   nothing and shows the encoder's error box instead: a top-level window
 //   titled "<name> Error", of the dialog type, standing over the main
@@ -47,6 +54,9 @@
 //   VirtualDubMod goes on with the later switches, so it exits where "/x"
 //   stands anywhere, and the successors skip them, so they exit only where
 //   "/x" stood before "/s"; else it stays open until it is killed.
+//
+// While a job works, the encoder's status window stands over the main
+// window: a dialog titled "<name> Status - [<input's file name>]".
 //
 // Exit status: 0 whatever became of the jobs, as the encoder's with /x; 2
 // when the job list is not named or cannot be read.
@@ -192,17 +202,29 @@ class EncoderWindows {
     XSync(display_, False);
   }
 
+  // Shows the status window `title` over the main window, or takes it
+  // away for an empty `title`.
+  void ShowStatus(const std::string& title) {
+    if (!display_) return;
+    if (status_ && title.empty()) {
+      XDestroyWindow(display_, status_);
+      status_ = 0;
+    } else if (!status_ && !title.empty()) {
+      status_ = NewDialog(300, 60);
+      SetTitleOf(status_, title);
+      XMapWindow(display_, status_);
+    } else if (status_) {
+      SetTitleOf(status_, title);
+    }
+    XSync(display_, False);
+  }
+
   // Shows the error box `title` over the main window and waits until it is
   // closed or destroyed. False where there is no display to show it on.
   bool ShowErrorBox(const std::string& title) {
     if (!display_) return false;
-    Window box = NewTopLevel(240, 90);
+    Window box = NewDialog(240, 90);
     SetTitleOf(box, title);
-    const Atom dialog = Intern("_NET_WM_WINDOW_TYPE_DIALOG");
-    XChangeProperty(display_, box, Intern("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32,
-                    PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(&dialog), 1);
-    XSetTransientForHint(display_, box, window_);
     Atom delete_window = Intern("WM_DELETE_WINDOW");
     XSetWMProtocols(display_, box, &delete_window, 1);
     XSelectInput(display_, box, StructureNotifyMask);
@@ -228,6 +250,17 @@ class EncoderWindows {
  private:
   Atom Intern(const char* name) { return XInternAtom(display_, name, False); }
 
+  // A top-level window of the dialog type, standing over the main window.
+  Window NewDialog(unsigned width, unsigned height) {
+    Window dialog = NewTopLevel(width, height);
+    const Atom type = Intern("_NET_WM_WINDOW_TYPE_DIALOG");
+    XChangeProperty(display_, dialog, Intern("_NET_WM_WINDOW_TYPE"), XA_ATOM,
+                    32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&type), 1);
+    XSetTransientForHint(display_, dialog, window_);
+    return dialog;
+  }
+
   Window NewTopLevel(unsigned width, unsigned height) {
     const int screen = DefaultScreen(display_);
     Window window = XCreateSimpleWindow(
@@ -251,6 +284,7 @@ class EncoderWindows {
 
   Display* display_;
   Window window_ = 0;
+  Window status_ = 0;
 };
 
 bool ReadFile(const std::string& path, std::string& bytes) {
@@ -310,6 +344,11 @@ void Encode(const Job& job, const Effort& effort,
   const std::string output = zantor::PosixProgramPath(job.output);
   if (!WriteFile(output, zantor::tools::StandInAvi(input, false))) return;
   if (Named("ZANTOR_STAND_IN_CRASH", job.input)) Crash();
+  if (Named("ZANTOR_STAND_IN_MID", job.input)) {
+    // Broken off inside the render: the file is closed properly, short.
+    WriteFile(output, zantor::tools::StandInAvi(input));
+    return;
+  }
   Work(effort, progress);
   if (Named("ZANTOR_STAND_IN_UNFINISHED", job.input)) return;
   std::string finished = zantor::tools::StandInAvi(input);
@@ -347,6 +386,11 @@ int main(int argc, char** argv) {
   }
   std::string text((std::istreambuf_iterator<char>(file)),
                    std::istreambuf_iterator<char>());
+  if (const char* lists = std::getenv("ZANTOR_STAND_IN_LISTS");
+      lists && *lists) {
+    WriteFile(std::string(lists) + "/" + std::to_string(::getpid()) + ".jobs",
+              text);
+  }
 
   Pause(Milliseconds("ZANTOR_STAND_IN_OPEN_MS"));
   const std::string name = TitleName(argv[0]);
@@ -355,9 +399,17 @@ int main(int argc, char** argv) {
                       Milliseconds("ZANTOR_STAND_IN_BURN_MS")};
   const char* percent = std::getenv("ZANTOR_STAND_IN_PERCENT");
   const bool percent_titles = percent && std::string(percent) == "1";
+  const char* status = std::getenv("ZANTOR_STAND_IN_STATUS");
+  const bool status_window = !status || std::string(status) != "0";
   for (const Job& job : ReadJobs(text)) {
     Log("start", job.name);
-    if (Named("ZANTOR_STAND_IN_BOX", job.input)) {
+    const bool mid = Named("ZANTOR_STAND_IN_MID", job.input);
+    if (mid) {
+      if (status_window)
+        windows.ShowStatus(name + " Status - [" + FileName(job.input) + "]");
+      Encode(job, effort, [](int) {});
+    }
+    if (mid || Named("ZANTOR_STAND_IN_BOX", job.input)) {
       windows.SetTitle(name + " - " + job.name);
       if (!windows.ShowErrorBox(name + " Error"))
         std::cerr << "stand-in encoder: no display for the error box\n";
@@ -371,7 +423,10 @@ int main(int argc, char** argv) {
                                             FileName(job.input) + "] - " + name
                                       : name + " - " + job.name);
     };
+    if (status_window)
+      windows.ShowStatus(name + " Status - [" + FileName(job.input) + "]");
     Encode(job, effort, progress);
+    windows.ShowStatus("");
     Log("end", job.name);
   }
   return 0;

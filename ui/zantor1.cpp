@@ -421,15 +421,14 @@ void TForm1::btnRunClick() {
     dialogs_.ShowCheckMessage(this, QString::fromLocal8Bit(ToBytes(*busy)));
     return;
   }
-  EncoderSettings encoder =
-      ReadEncoderSettings(Settings, kBuildHost, WinePrefix());
-  encoder.encoders = spnEncoders->value();
+  const EncoderSettings encoder = ReadEncoderSettings(
+      Settings, kBuildHost, WinePrefix(), spnEncoders->value());
   const std::vector<std::string> started =
       StartRun(*inputs, Locations{AppDir, JobDir}, Settings, encoder, watch_);
   // A watch in progress keeps its schedule and covers this run too; a start
   // that failed raised above and starts no watch of its own.
   if (!Timer1->isActive()) Timer1->start();
-  if (encoder.encoders > 1 && !PollTimer->isActive()) PollTimer->start();
+  if (!PollTimer->isActive()) PollTimer->start();
   // Each job's item: the jobs keep their numbers, counted from the start
   // number, when some are left out.
   const int64_t start = StrToInt(inputs->start_number);

@@ -56,12 +56,12 @@ class RunEncoderTest : public testing::TempDirTest {
     launcher.ticks_until_end = 0;
   }
 
-  int Run(int encoders = 1) {
+  int Run(int encoders = 1, int interval_ms = kPollIntervalMs) {
     EncoderSettings encoder =
         ReadEncoderSettings(settings, kBuildHost, dir / "wine");
     encoder.encoders = encoders;
     return cli::RunEncoder(inputs, Locations{app_dir, job_dir}, settings,
-                           encoder, 250, services, io);
+                           encoder, interval_ms, services, io);
   }
 
   // The output of job `number` as the job list names it.
@@ -79,8 +79,13 @@ class RunEncoderTest : public testing::TempDirTest {
   const std::string app_dir = dir / "app/";
   const std::string job_dir = dir / "job/";
   const std::string out_dir = dir / "out";
-  const std::string kCommandLine =
-      EncoderCommandLine("/vdm", app_dir + "temp.jobs", kBuildHost);
+  // The command line that starts the encoder on job `number`'s own list.
+  std::string CommandLine(int number) const {
+    return PartCommandLine(
+        "/vdm", app_dir + "temp-jobs/job-" + std::to_string(number) + ".jobs",
+        kBuildHost);
+  }
+  const std::string kCommandLine = CommandLine(1);
   JobListInputs inputs;
   TStringList settings;
   FakeLauncher launcher;
@@ -110,7 +115,8 @@ TEST_F(RunEncoderTest,
   EXPECT_EQ(out.str(), kCommandLine + "\nwait.\nwait.\ncomplete.\n1\tmade\t" +
                            Output(1) + "\t" + AviSize() +
                            "\n1 of 1 outputs made\n");
-  EXPECT_THAT(waits, ElementsAre(250, 250, 250));
+  EXPECT_THAT(waits,
+              ElementsAre(kPollIntervalMs, kPollIntervalMs, kPollIntervalMs));
   EXPECT_THAT(sound.played, ElementsAre(app_dir + "end.wav"));
   EXPECT_EQ(err.str(), "");
 }
@@ -122,29 +128,31 @@ TEST_F(RunEncoderTest, AnEncoderGoneAtTheFirstTickIsComplete) {
   EXPECT_THAT(sound.played, ElementsAre(app_dir + "end.wav"));
 }
 
-// The encoder writes one output a tick: each job's line comes at the tick
-// after its output appeared, the last one's at the end; the progress line
-// is drawn anew at every tick on the error stream, and wiped at the end.
-TEST_F(RunEncoderTest, PrintsEachJobsLineAsSoonAsALaterOutputAppears) {
+// Each job's encoder works for a tick and writes its output: each job's
+// line comes at the tick its encoder ended, with the next job's start; the
+// progress line is drawn anew at every tick on the error stream, and wiped
+// at the end.
+TEST_F(RunEncoderTest, PrintsEachJobsLineWhenItsEncoderEnds) {
   inputs.input_paths = {"/cap/a.mpg", "/cap/b.mpg", "/cap/c.mpg"};
-  launcher.ticks_until_end = 3;
+  launcher.ticks_until_end = 1;
   services.progress_line = true;
   services.wait = [this](int) {
-    const size_t tick = waits.size();
-    if (tick < 3)
-      testing::WriteBytes(OutputFile(static_cast<int>(tick) + 1),
-                          tick == 1 ? "" : Avi());
-    waits.push_back(static_cast<int>(tick));
+    // The job at work is the last one started.
+    const int job = static_cast<int>(launcher.started.size());
+    testing::WriteBytes(OutputFile(job), job == 2 ? "" : Avi());
+    waits.push_back(job);
   };
   EXPECT_EQ(Run(), cli::kExitOutputMissing);
   const std::string empty_avi = "\t0\n";
-  EXPECT_EQ(out.str(), kCommandLine + "\nwait.\nwait.\n1\tmade\t" + Output(1) +
-                           "\t" + AviSize() + "\nwait.\n2\tincomplete\t" +
-                           Output(2) + empty_avi + "complete.\n3\tmade\t" +
-                           Output(3) + "\t" + AviSize() +
-                           "\n2 of 3 outputs made\n");
+  EXPECT_EQ(out.str(), CommandLine(1) + "\nwait.\nwait.\n1\tmade\t" +
+                           Output(1) + "\t" + AviSize() + "\n" +
+                           CommandLine(2) + "\nwait.\nwait.\n2\tincomplete\t" +
+                           Output(2) + empty_avi + CommandLine(3) +
+                           "\nwait.\ncomplete.\n3\tmade\t" + Output(3) + "\t" +
+                           AviSize() + "\n2 of 3 outputs made\n");
   EXPECT_EQ(err.str(),
             "\r\x1b[K0/3 jobs, 0 made\r\x1b[K1/3 jobs, 1 made"
+            "\r\x1b[K1/3 jobs, 1 made\r\x1b[K2/3 jobs, 1 made"
             "\r\x1b[K2/3 jobs, 1 made\r\x1b[K");
 }
 
@@ -154,8 +162,7 @@ TEST_F(RunEncoderTest, DrawsNoProgressLineWhereTheErrorsGoToAFile) {
   EXPECT_EQ(err.str(), "");
 }
 
-// The encoder's exit status says nothing (it is 0 with /x whatever became
-// of the jobs): what it left behind tells the jobs apart.
+// An encoder that ends with status 0 leaves its job as its output is.
 TEST_F(RunEncoderTest, ReportsEveryJobsOutputAndFailsWhenOneIsMissing) {
   inputs.input_paths = {"/cap/a.mpg", "/cap/b.mpg", "/cap/c.mpg", "/cap/d.mpg"};
   inputs.start_number = "7";
@@ -170,13 +177,40 @@ TEST_F(RunEncoderTest, ReportsEveryJobsOutputAndFailsWhenOneIsMissing) {
     testing::WriteBytes(OutputFile(8), tools::StandInAvi("", false));
   };
   EXPECT_EQ(Run(), cli::kExitOutputMissing);
-  EXPECT_EQ(out.str(),
-            kCommandLine + "\ncomplete.\n" + "7\tmade\t" + Output(7) + "\t" +
-                AviSize() + "\n" + "8\tincomplete\t" + Output(8) + "\t" +
-                std::to_string(tools::StandInAvi("", false).size()) + "\n" +
-                "9\tmissing\t" + Output(9) + "\t-\n" + "10\tmissing\t" +
-                Output(10) + "\t10\n" + "1 of 4 outputs made\n");
+  ASSERT_EQ(launcher.started.size(), 4u);
+  // The job numbers padded to the widest.
+  EXPECT_THAT(launcher.started[0], ::testing::EndsWith("job-07.jobs"));
+  EXPECT_EQ(out.str(), launcher.started[0] + "\nwait.\n7\tmade\t" + Output(7) +
+                           "\t" + AviSize() + "\n" + launcher.started[1] +
+                           "\nwait.\n8\tincomplete\t" + Output(8) + "\t" +
+                           std::to_string(tools::StandInAvi("", false).size()) +
+                           "\n" + launcher.started[2] +
+                           "\nwait.\n9\tmissing\t" + Output(9) + "\t-\n" +
+                           launcher.started[3] + "\ncomplete.\n10\tmissing\t" +
+                           Output(10) + "\t10\n" + "1 of 4 outputs made\n");
   EXPECT_THAT(sound.played, ElementsAre(app_dir + "end.wav"));
+}
+
+// With several encoders a later job may end first: the lines keep the job
+// order.
+TEST_F(RunEncoderTest, PrintsTheJobsInJobOrderWithSeveralEncoders) {
+  inputs.input_paths = {"/cap/a.mpg", "/cap/b.mpg", "/cap/c.mpg"};
+  launcher.ticks_until_end.reset();
+  services.wait = [&](int) {
+    waits.push_back(0);
+    if (waits.size() == 1)
+      launcher.running[FakeLauncher::kFirstProcess + 1] = false;
+    if (waits.size() == 3)
+      launcher.running[FakeLauncher::kFirstProcess] = false;
+    if (waits.size() == 5)
+      launcher.running[FakeLauncher::kFirstProcess + 2] = false;
+  };
+  EXPECT_EQ(Run(2), cli::kExitOutputMissing);
+  std::vector<std::string> jobs;
+  for (const std::string& line : testing::Lines(out.str())) {
+    if (line.find('\t') != std::string::npos) jobs.push_back(line.substr(0, 1));
+  }
+  EXPECT_THAT(jobs, ElementsAre("1", "2", "3")) << out.str();
 }
 
 TEST_F(RunEncoderTest, AStartThatFailsIsReportedAndNothingIsWatched) {
@@ -234,7 +268,7 @@ TEST_F(RunEncoderTest, SeveralEncodersAndTheTwoStepsOfCtrlC) {
     if (waits.size() == 20) interrupts = 1;
     if (waits.size() == 40) interrupts = 2;
   };
-  EXPECT_EQ(Run(2), cli::kExitOutputMissing);
+  EXPECT_EQ(Run(2, 250), cli::kExitOutputMissing);
   // Looks at the processes every 20 ms, a full look every 250 ms.
   EXPECT_EQ(waits.front(), zantor::kPollIntervalMs);
   ASSERT_EQ(launcher.started.size(), 3u);
@@ -313,9 +347,10 @@ class RunCliTest : public testing::TempDirTest {
                        SilentSoundDevice(dir.path())});
   }
 
-  std::string CommandLineFor(const std::string& vdmdir) {
-    return EncoderCommandLine(vdmdir, app_dir + "temp.jobs",
-                              EncoderHost::kWine);
+  std::string CommandLineFor(const std::string& vdmdir, int job = 1) {
+    return PartCommandLine(
+        vdmdir, app_dir + "temp-jobs/job-" + std::to_string(job) + ".jobs",
+        EncoderHost::kWine);
   }
 
   const std::string app_dir = dir / "app dir/";
@@ -328,18 +363,21 @@ TEST_F(RunCliTest,
   ASSERT_EQ(result.status, 0) << result.err;
 
   std::string command_line = CommandLineFor(dir / "vdm dir");
-  EXPECT_EQ(command_line,
-            "\"" + (dir / "vdm dir\\VirtualDubMod.exe") + "\" /s\"" +
-                EncoderPath(app_dir + "temp.jobs", EncoderHost::kWine) +
-                "\" /c /x /r");
+  EXPECT_EQ(
+      command_line,
+      "\"" + (dir / "vdm dir\\VirtualDubMod.exe") + "\" /x /s\"" +
+          EncoderPath(app_dir + "temp-jobs/job-1.jobs", EncoderHost::kWine) +
+          "\"");
   std::vector<std::string> lines = Lines(result.out);
   ASSERT_GE(lines.size(), 5u) << result.out;
   EXPECT_EQ(lines.front(), command_line);
+  EXPECT_THAT(lines, ::testing::Contains(CommandLineFor(dir / "vdm dir", 2)));
   // "wait." at every tick, then "complete."; each job's line as soon as
   // the job is settled (the first one's once the second output appeared),
   // and last the count.
   std::vector<std::string> ticks, outcome;
   for (size_t k = 1; k < lines.size(); ++k) {
+    if (lines[k].find("VirtualDubMod.exe") != std::string::npos) continue;
     const bool outcome_line =
         lines[k].find('\t') != std::string::npos || k + 1 == lines.size();
     (outcome_line ? outcome : ticks).push_back(lines[k]);

@@ -119,7 +119,11 @@ TEST_F(StartRunTest, WritesTheWorkFileAndStartsTheEncoderOfTheSettingOnIt) {
     const std::string command_line = Start(host);
     EXPECT_EQ(ReadBytes(work_file),
               ReadBytes(Fixture("job_list/numbered.jobs")));
-    EXPECT_EQ(command_line, EncoderCommandLine("C:\\vdm", work_file, host));
+    // Every job has a start of its own, on a list of that job alone.
+    EXPECT_EQ(command_line,
+              PartCommandLine("C:\\vdm",
+                              app_dir + "temp-jobs" + kPathDelim + "job-1.jobs",
+                              host));
     EXPECT_THAT(launcher.started, ElementsAre(command_line));
   }
   EXPECT_TRUE(Busy());
@@ -203,12 +207,16 @@ TEST_F(StartRunTest, ASecondRunWritesAWorkFileOfItsOwnAndJoinsTheWatch) {
   EXPECT_EQ(ReadBytes(work_file), "the first Run's");
   EXPECT_EQ(ReadBytes(app_dir + "temp2.jobs"),
             ReadBytes(Fixture("job_list/numbered.jobs")));
-  EXPECT_EQ(second, EncoderCommandLine("C:\\vdm", app_dir + "temp2.jobs",
-                                       EncoderHost::kWindows));
+  EXPECT_EQ(second,
+            PartCommandLine("C:\\vdm",
+                            app_dir + "temp2-jobs" + kPathDelim + "job-1.jobs",
+                            EncoderHost::kWindows));
   EXPECT_EQ(launcher.started.size(), 2u);
-  launcher.running[FakeLauncher::kFirstProcess] = false;
+  // The first jobs of both end, and each Run starts its second.
+  launcher.FinishAll();
   EXPECT_TRUE(Busy());
-  launcher.running[FakeLauncher::kFirstProcess + 1] = false;
+  EXPECT_EQ(launcher.started.size(), 4u);
+  launcher.FinishAll();
   EXPECT_FALSE(Busy());
   // Once the watch has let its Runs go, the next one takes the first work
   // file again.
@@ -233,7 +241,9 @@ TEST_F(StartRunTest, ARunDuringAWatchMayNotWriteTheOutputsOfJobsToCome) {
   other.prefix = "EP";
   EXPECT_EQ(BusyOutputCheck(other, watch, EncoderHost::kWindows),
             std::string(kSameOutputTwice) + "e:/OUT\\EP1.avi");
-  launcher.running[FakeLauncher::kFirstProcess] = false;
+  launcher.FinishAll();
+  Busy();
+  launcher.FinishAll();
   Busy();
   EXPECT_EQ(BusyOutputCheck(inputs, watch, EncoderHost::kWindows),
             std::nullopt);

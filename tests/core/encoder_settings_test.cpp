@@ -147,6 +147,22 @@ TEST(EncoderSettingsTest, ReadThePriorityAndWhetherTheSystemIsKeptAwake) {
   EXPECT_THROW(ParsePriority("", "--priority"), ESettingError);
 }
 
+// The command line's --encoders (or the window's choice) wins over the
+// setting, which is then not read: a bad one is no error.
+TEST(EncoderSettingsTest, ANumberGivenWinsOverTheSetting) {
+  for (const char* text : {"encoders=4", "encoders=two", "encoders=0"}) {
+    EXPECT_EQ(ReadEncoderSettings(Settings(text), EncoderHost::kWindows, "", 2)
+                  .encoders,
+              2)
+        << text;
+  }
+  // The other settings are read as ever.
+  EXPECT_EQ(ReadEncoderSettings(Settings("encoders=two\r\npriority=idle"),
+                                EncoderHost::kWindows, "", 2)
+                .priority,
+            EncoderPriority::kIdle);
+}
+
 // A program folder with the encoder-format template, one input, and fakes
 // for the OS: an encoder process that has ended at once.
 class SuccessorRunTest : public testing::TempDirTest {
@@ -187,7 +203,9 @@ TEST_F(SuccessorRunTest, WithoutTheSettingsTheCommandLineIsAsEver) {
     // The Run before has let its work files go.
     watch.Forget();
     EXPECT_EQ(Start("vdmdir=C:\\vdm", host),
-              EncoderCommandLine("C:\\vdm", app_dir + "temp.jobs", host));
+              PartCommandLine("C:\\vdm",
+                              app_dir + "temp-jobs" + kPathDelim + "job-1.jobs",
+                              host));
   }
 }
 
@@ -198,12 +216,11 @@ TEST_F(SuccessorRunTest, StartsTheSuccessorWithExitFirstAndTheWorkFileQuoted) {
       "vdmdir=C:\\vdm\r\nencoder=VirtualDub64.exe\r\ntitleword=VirtualDub",
       EncoderHost::kWindows);
   // No blank anywhere, and still in quotes.
-  EXPECT_EQ(line,
-            "C:\\vdm\\VirtualDub64.exe /x /s\"" + app_dir + "temp.jobs\"");
+  const std::string list = app_dir + "temp-jobs" + kPathDelim + "job-1.jobs";
+  EXPECT_EQ(line, "C:\\vdm\\VirtualDub64.exe /x /s\"" + list + "\"");
   EXPECT_THAT(launcher.started, ElementsAre(line));
   EXPECT_THAT(SplitCommandLine(line),
-              ElementsAre("C:\\vdm\\VirtualDub64.exe", "/x",
-                          "/s" + app_dir + "temp.jobs"));
+              ElementsAre("C:\\vdm\\VirtualDub64.exe", "/x", "/s" + list));
 }
 
 TEST_F(SuccessorRunTest, TheWatchFollowsTheTitleWordOfTheSettings) {

@@ -1,7 +1,7 @@
-// One Run with fakes for the OS: a job whose encoder shows an error box or
-// crashes fails alone and the batch goes on with the jobs after it, each
-// keeping its number; several encoders each take one job of its own list;
-// Ctrl-C's two steps; the boxes and titles the watch reads.
+// One Run with fakes for the OS: every job has an encoder start of its own,
+// on a list cut from the work file, and that encoder's box, crash or end is
+// the job's outcome, whatever its output looks like; several encoders at
+// once; the two stops; the boxes and titles the watch reads.
 
 #include "core/run_session.h"
 
@@ -38,27 +38,51 @@ using State = OutputState;
 
 constexpr Launcher::ProcessId kFirst = FakeLauncher::kFirstProcess;
 
-TEST(IsErrorBoxTest, ADialogWhoseTitleSaysError) {
+TEST(IsErrorBoxTest, ADialogWhoseTitleEndsAsAnErrorBoxTitle) {
   struct Case {
     const char* title;
     bool dialog;
     bool box;
+    // A window of a program that the encoder started in its turn.
+    bool started_in_turn = false;
+    // On Windows: a dialog built as a message box.
+    bool message_box = true;
   };
   const Case cases[] = {
       {"VirtualDub Error", true, true},
       {"VirtualDubMod Error", true, true},
+      {"VirtualDub64 Error", true, true},
       {"Sylia script error", true, true},
       {"VirtualDub Internal Error", true, true},
       {"Program Error", true, true},
-      {"VirtualDub Error", false, false},  // a main window, whatever its name
+      // Only its error boxes, never a main window, whatever its name.
+      {"VirtualDub Error", false, false},
       {"VirtualDub 1.5.4 - [error.avi] (dub in progress)", false, false},
+      // The status window names the input: a word in it is no box.
       {"VirtualDub Status - [a.avi]", true, false},
+      {"VirtualDubMod Status - [terror2.mpg]", true, false},
+      {"VirtualDubMod Status - [Error]", true, false},
+      {"VirtualDubMod Status - [x Error.mpg]", true, false},
+      {"Error in codec settings", true, false},
+      {"a script error", true, false},
       {"ERROR", true, false},
+      {"Error", true, false},
+      {" Error", true, false},
       {"", true, false},
+      // A dialog of the encoder that is no message box (Windows tells).
+      {"VirtualDubMod Error", true, false, false, false},
+      // A helper's window counts only as Wine's crash dialog.
+      {"Program Error", true, true, true},
+      {"VirtualDubMod Error", true, false, true},
+      {"Codec Error", true, false, true},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(IsErrorBox(DesktopWindow{1, kFirst, c.title, c.dialog}), c.box)
-        << c.title << (c.dialog ? " (dialog)" : "");
+    DesktopWindow window{
+        1, kFirst, c.title, c.dialog, c.started_in_turn, c.message_box};
+    EXPECT_EQ(IsErrorBox(window), c.box)
+        << c.title << (c.dialog ? " (dialog)" : "")
+        << (c.started_in_turn ? " (a helper's)" : "")
+        << (c.message_box ? "" : " (no message box)");
   }
 }
 
@@ -147,23 +171,54 @@ class RunSessionTest : public testing::TempDirTest {
   JobListInputs inputs;
   std::vector<std::string> paths;
   EncoderSettings settings;
-  const WorkFiles files = WorkFilesIn(dir / "app/");
+  WorkFiles files = WorkFilesIn(dir / "app/");
   FakeLauncher launcher;
   FakeWindowTitles desktop;
   std::optional<RunSession> session;
   const RunSession::Clock::time_point now = RunSession::Clock::now();
 };
 
-TEST_F(RunSessionTest, ABoxFailsItsJobAndTheEncoderStartsAgainOnTheJobsAfter) {
-  const std::vector<std::string> started = Start(5, 1, "7");
-  EXPECT_THAT(started, ElementsAre(EncoderCommandLine("C:\\vdm", files.list,
-                                                      EncoderHost::kWindows)));
+TEST_F(RunSessionTest, EveryJobHasAnEncoderStartOfItsOwn) {
+  const std::vector<std::string> started = Start(3, 1, "7");
+  EXPECT_THAT(started, ElementsAre(PartLine("job-7.jobs")));
   EXPECT_THAT(launcher.shows, ElementsAre(StartShow::kNormal));
+  // The whole list is written, for the encoder's own Job Control.
+  EXPECT_EQ(ReadBytes(files.list),
+            "// $numjobs 9\r\nin=in1.mpg #7\r\n\r\nin=in2.mpg #8\r\n\r\n"
+            "in=in3.mpg #9\r\n\r\n// $done\r\n");
+  EXPECT_EQ(ReadBytes(Part("job-7.jobs")),
+            "// $numjobs 7\r\nin=in1.mpg #7\r\n\r\n// $done\r\n");
+  RunReport report = session->Poll(now);
+  EXPECT_TRUE(report.busy);
+  EXPECT_THAT(report.working, ElementsAre(0));
+  EXPECT_THAT(report.started, IsEmpty());
   Write(0);
-  desktop.windows = {{11, kFirst, "VirtualDubMod - [in2.mpg]", false},
+  End(kFirst);
+  report = session->Poll(now);
+  EXPECT_THAT(report.settled, ElementsAre(0));
+  EXPECT_THAT(report.started, ElementsAre(PartLine("job-8.jobs")));
+  EXPECT_EQ(ReadBytes(Part("job-8.jobs")),
+            "// $numjobs 8\r\nin=in2.mpg #8\r\n\r\n// $done\r\n");
+  End(kFirst + 1);
+  Write(2);
+  report = session->Poll(now);
+  End(kFirst + 2);
+  report = session->Poll(now);
+  EXPECT_FALSE(report.busy);
+  // An encoder that ends well leaves its job as the output is.
+  EXPECT_THAT(States(), ElementsAre("made", "missing", "made"));
+  EXPECT_EQ(launcher.started.size(), 3u);
+}
+
+TEST_F(RunSessionTest, AnEncodersBoxOrCrashFailsItsJobWhateverItsOutput) {
+  Start(4, 1, "7");
+  // A failure inside the render: the output is closed as a valid, short
+  // file, and the box tells.
+  Write(0);
+  desktop.windows = {{11, kFirst, "VirtualDubMod - [in1.mpg]", false},
                      {12, kFirst, "VirtualDubMod Error", true},
                      {13, kFirst + 9, "Other Error", true}};
-  desktop.texts[12] = "Cannot open file \"in2.mpg\".";
+  desktop.texts[12] = "Cannot write the frame.";
   RunReport report = Tick();
   // The box is answered; only the encoder's own box.
   EXPECT_THAT(desktop.closed, ElementsAre(12));
@@ -171,43 +226,56 @@ TEST_F(RunSessionTest, ABoxFailsItsJobAndTheEncoderStartsAgainOnTheJobsAfter) {
   EXPECT_THAT(report.working, IsEmpty());
   End(kFirst);
   report = Tick();
-  EXPECT_THAT(report.settled, ElementsAre(0, 1));
-  EXPECT_THAT(States(), ElementsAre("made", "failed", "-", "-", "-"));
-  EXPECT_EQ(Reason(1), "Cannot open file \"in2.mpg\".");
-  EXPECT_EQ(session->outcome(1)->job.number, 8);
-  // The jobs after it, with their own numbers, in a list of their own.
-  EXPECT_THAT(report.started, ElementsAre(PartLine("job-09-11.jobs")));
-  EXPECT_EQ(ReadBytes(Part("job-09-11.jobs")),
-            "// $numjobs 11\r\nin=in3.mpg #9\r\n\r\nin=in4.mpg #10\r\n\r\n"
-            "in=in5.mpg #11\r\n\r\n// $done\r\n");
-  EXPECT_EQ(ReadBytes(files.list).substr(0, 16), "// $numjobs 11\r\n");
-  EXPECT_TRUE(report.busy);
-  // The second encoder crashes at job 10 without a box.
-  Write(2);
-  Write(3, false);
+  EXPECT_THAT(report.settled, ElementsAre(0));
+  EXPECT_EQ(Reason(0), "Cannot write the frame.");
+  EXPECT_EQ(session->outcome(0)->job.number, 7);
+  // The next job has its own start, not a guess from the outputs.
+  EXPECT_THAT(report.started, ElementsAre(PartLine("job-08.jobs")));
+  // A crash with a finished output, and a status other than 0.
+  Write(1);
   End(kFirst + 1, ProcessEnd{139, true});
-  report = Tick();
-  EXPECT_THAT(States(), ElementsAre("made", "failed", "made", "failed", "-"));
-  EXPECT_EQ(Reason(3), kEndedWithoutFinishing);
-  EXPECT_THAT(report.started, ElementsAre(PartLine("job-11.jobs")));
-  Write(4);
-  End(kFirst + 2);
-  report = Tick();
+  report = session->Poll(now);
+  Write(2);
+  End(kFirst + 2, ProcessEnd{5, false});
+  report = session->Poll(now);
+  Write(3);
+  End(kFirst + 3);
+  report = session->Poll(now);
   EXPECT_FALSE(report.busy);
-  EXPECT_THAT(States(),
-              ElementsAre("made", "failed", "made", "failed", "made"));
-  EXPECT_EQ(session->made(), 3u);
-  EXPECT_EQ(launcher.started.size(), 3u);
+  EXPECT_THAT(States(), ElementsAre("failed", "failed", "failed", "made"));
+  EXPECT_EQ(Reason(1), kEndedWithoutFinishing);
+  EXPECT_EQ(Reason(2), kEndedWithoutFinishing);
 }
 
-TEST_F(RunSessionTest, AnEncoderThatEndsNormallyLeavesTheRestAsItFindsThem) {
-  Start(3);
+TEST_F(RunSessionTest, TheStatusWindowAndOtherDialogsAreLeftAlone) {
+  Start(1);
+  desktop.windows = {
+      {11, kFirst, "VirtualDubMod Status - [terror2.mpg]", true},
+      {12, kFirst, "Xvid configuration", true},
+      {13, kFirst, "VirtualDubMod - [terror2.mpg] (dub in progress)", false}};
+  Tick();
+  Tick(kBoxGrace + std::chrono::seconds(1));
+  EXPECT_THAT(desktop.closed, IsEmpty());
+  EXPECT_THAT(launcher.ended, IsEmpty());
   Write(0);
   End(kFirst);
-  const RunReport report = Tick();
-  EXPECT_FALSE(report.busy);
-  EXPECT_THAT(States(), ElementsAre("made", "missing", "missing"));
-  EXPECT_EQ(launcher.started.size(), 1u);
+  Tick(kBoxGrace + std::chrono::seconds(2));
+  EXPECT_THAT(States(), ElementsAre("made"));
+}
+
+TEST_F(RunSessionTest, ATemplateChangedDuringTheRunChangesNoJob) {
+  Start(3, 1);
+  WriteBytes(dir / "t.job", "other=%openfile1%\r\n");
+  End(kFirst);
+  session->Poll(now);
+  std::filesystem::remove(dir / "t.job");
+  End(kFirst + 1);
+  session->Poll(now);
+  EXPECT_EQ(ReadBytes(Part("job-2.jobs")),
+            "// $numjobs 2\r\nin=in2.mpg #2\r\n\r\n// $done\r\n");
+  EXPECT_EQ(ReadBytes(Part("job-3.jobs")),
+            "// $numjobs 3\r\nin=in3.mpg #3\r\n\r\n// $done\r\n");
+  EXPECT_EQ(launcher.started.size(), 3u);
 }
 
 TEST_F(RunSessionTest, AnEncoderStillThereAfterItsBoxIsEnded) {
@@ -284,6 +352,20 @@ TEST_F(RunSessionTest, APercentageInAnEncodersTitleIsTheWorkingJobs) {
   EXPECT_EQ(report.percent, 80);
 }
 
+TEST_F(RunSessionTest, AnEncoderThatCannotStartInTheFirstRoundFailsItsJob) {
+  // The second start of the first round fails: the third job takes its
+  // place, and the next report gives the failed one.
+  launcher.fail_at = 1;
+  const std::vector<std::string> started = Start(3, 2);
+  EXPECT_THAT(started,
+              ElementsAre(PartLine("job-1.jobs"), PartLine("job-3.jobs")));
+  const RunReport report = session->Poll(now);
+  EXPECT_THAT(report.settled, ElementsAre(1));
+  EXPECT_THAT(States(), ElementsAre("-", "failed", "-"));
+  EXPECT_THAT(Reason(1), ::testing::HasSubstr("Cannot start"));
+  EXPECT_TRUE(report.busy);
+}
+
 TEST_F(RunSessionTest, AnEncoderThatCannotStartLaterFailsItsJob) {
   Start(3, 2);
   launcher.start_failure = "not found";
@@ -309,6 +391,15 @@ TEST_F(RunSessionTest, StoppingStartsNoFurtherJobThenEndsTheEncoders) {
   EXPECT_THAT(States(),
               ElementsAre("made", "failed", "missing", "missing", "missing"));
   EXPECT_EQ(Reason(1), kStopped);
+}
+
+TEST_F(RunSessionTest, EveryEncoderIsHandedTheWorkFilesLock) {
+  files.lock = std::make_shared<FileLock>(*FileLock::TryLock(dir / "t.lock"));
+  Start(3, 2);
+  End(kFirst);
+  session->Poll(now);
+  EXPECT_THAT(launcher.leases, ElementsAre(files.lock.get(), files.lock.get(),
+                                           files.lock.get()));
 }
 
 TEST_F(RunSessionTest, ARunEmptiesTheFolderOfParts) {
@@ -351,6 +442,20 @@ TEST(LeaseWorkFilesTest, EachRunHasWorkFilesOfItsOwn) {
   ::waitpid(holder, nullptr, 0);
   EXPECT_EQ(LeaseWorkFiles(dir.path()).list, dir / "temp.jobs");
 #endif
+}
+
+// Only another Run's lock moves a Run on to the next work files: a lock
+// file that cannot be opened is an error that names it.
+TEST(LeaseWorkFilesTest, ALockFileThatCannotBeOpenedIsNamed) {
+  testing::TempDir dir;
+  std::filesystem::create_directories(dir / "temp.lock");
+  try {
+    LeaseWorkFiles(dir.path());
+    ADD_FAILURE() << "no error";
+  } catch (const Exception& error) {
+    EXPECT_THAT(error.what(), ::testing::HasSubstr(dir / "temp.lock"));
+  }
+  EXPECT_FALSE(testing::Exists(dir / "temp2.lock"));
 }
 
 }  // namespace

@@ -52,8 +52,8 @@ TEST(AnyEncoderWindowTest, LooksForTheWordCaseSensitivelyInTheFirst255Bytes) {
   }
 }
 
-// A template and two inputs; each Run is started with the encoder of
-// `encoder` on them.
+// A template and one input, so that each Run has one encoder; each Run is
+// started with the encoder of `encoder` on it.
 class RunWatchTest : public testing::TempDirTest {
  protected:
   void SetUp() override {
@@ -61,7 +61,7 @@ class RunWatchTest : public testing::TempDirTest {
     testing::WriteBytes(dir / "t.job", "in=%openfile1% #%cnt%\r\n");
     inputs.template_name = "t.job";
     inputs.output_dir = dir / "out";
-    inputs.input_paths = {"/cap/a.mpg", "/cap/b.mpg"};
+    inputs.input_paths = {"/cap/a.mpg"};
     encoder.vdmdir = "C:\\vdm";
     encoder.title_word = "VirtualDubMod";
     encoder.host = EncoderHost::kWindows;
@@ -135,7 +135,7 @@ TEST_F(RunWatchTest, AStartThatFailsRaisesAndIsNotWatched) {
     Start();
     FAIL() << "no error";
   } catch (const EStartError& error) {
-    EXPECT_THAT(error.what(), HasSubstr("C:\\vdm\\VirtualDubMod.exe /s"));
+    EXPECT_THAT(error.what(), HasSubstr("C:\\vdm\\VirtualDubMod.exe /x /s"));
     EXPECT_THAT(error.what(), HasSubstr("not found"));
   }
   EXPECT_THAT(watch.sessions(), IsEmpty());
@@ -215,6 +215,7 @@ TEST_F(RunWatchTest, TheWatchLooksForTheWordOfTheLastStart) {
 
 // Each Run keeps its own jobs; a start that failed added none.
 TEST_F(RunWatchTest, EveryRunKeepsTheRecordOfItsJobs) {
+  inputs.input_paths = {"/cap/a.mpg", "/cap/b.mpg"};
   Start();
   launcher.start_failure = "not found";
   EXPECT_THROW(Start(), EStartError);

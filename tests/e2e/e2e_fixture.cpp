@@ -47,9 +47,9 @@ void BatchRunFolder::WriteSettings(const std::string& vdmdir) {
              "vdmdir=" + vdmdir + "\r\nendwav=end.wav\r\n");
 }
 
-std::string BatchRunFolder::ExpectedCommandLine() const {
-  return "\"" + vdm_dir + "\\VirtualDubMod.exe\" /s\"" + WinePath(app_dir) +
-         "temp.jobs\" /c /x /r";
+std::string BatchRunFolder::ExpectedCommandLine(int job) const {
+  return "\"" + vdm_dir + "\\VirtualDubMod.exe\" /x /s\"" + WinePath(app_dir) +
+         "temp-jobs\\job-" + std::to_string(job) + ".jobs\"";
 }
 
 void BatchRunFolder::ExpectOutputsWritten() const {

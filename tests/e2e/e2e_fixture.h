@@ -30,9 +30,10 @@ class BatchRunFolder : public testing::TempDirTest {
   void AddInput(const std::string& name);
   /// Rewrites "zantor.ini" with `vdmdir` and endwav=end.wav.
   void WriteSettings(const std::string& vdmdir);
-  /// The command line that Run must show: the encoder folder's program
-  /// quoted, the work file the Wine way, quoted after /s.
-  std::string ExpectedCommandLine() const;
+  /// The command line that starts the encoder on job `job` of the first
+  /// Run: the encoder folder's program quoted, then /x and after /s that
+  /// job's own list the Wine way, quoted.
+  std::string ExpectedCommandLine(int job = 1) const;
   /// Whether every output is a copy of its input.
   void ExpectOutputsWritten() const;
   /// `path` the way Wine names it: the root is drive Z:, "\" separates.

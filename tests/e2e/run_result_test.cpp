@@ -409,7 +409,8 @@ TEST_F(SuccessorRunTest, IsStartedWithTheWorkFileQuotedAndWatchedByItsWord) {
   const std::vector<std::string> lines = testing::Lines(result.out);
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.front(), successor_dir + "\\VirtualDub64.exe /x /s\"" +
-                               WinePath(plain_app_dir) + "temp.jobs\"");
+                               WinePath(plain_app_dir) +
+                               "temp-jobs\\job-1.jobs\"");
   EXPECT_THAT(lines, ::testing::Contains("wait."));
   const std::vector<std::string> outcome = FromComplete(result.out);
   ASSERT_FALSE(outcome.empty()) << result.out;

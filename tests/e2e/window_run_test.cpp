@@ -65,7 +65,7 @@ TEST_F(WindowRunTest, AnEncoderThatIsNotThereIsReportedAndNotWatched) {
   ASSERT_EQ(dialogs.errors.size(), 1u);
   const std::string error = dialogs.errors[0].toStdString();
   EXPECT_THAT(error, HasSubstr("\"" + std::string(dir / "nowhere") +
-                               "\\VirtualDubMod.exe /s\"Z:"));
+                               "\\VirtualDubMod.exe /x /s\"Z:"));
   EXPECT_THAT(error, HasSubstr(dir / "nowhere/VirtualDubMod.exe: not found"));
   EXPECT_FALSE(Form().Timer1->isActive());
   // Past the first tick's time: still no "complete." and no sound.
@@ -87,8 +87,8 @@ TEST_F(WindowRunTest, ASecondRunJoinsTheWatchOnTheFirstOnesSchedule) {
   EXPECT_LE(Form().Timer1->remainingTime(), remaining_before)
       << "the schedule started anew";
   EXPECT_EQ(StatusText(Form()).toStdString(),
-            "\"" + vdm_dir + "\\VirtualDubMod.exe\" /s\"" + WinePath(app_dir) +
-                "temp2.jobs\" /c /x /r");
+            "\"" + vdm_dir + "\\VirtualDubMod.exe\" /x /s\"" +
+                WinePath(app_dir) + "temp2-jobs\\job-1.jobs\"");
   EXPECT_TRUE(QTest::qWaitFor([this] { return EncoderWindows() == 2; }, 3000))
       << "the second encoder did not come up beside the first";
 
@@ -105,10 +105,13 @@ TEST_F(WindowRunTest, AFailedRunDuringAWatchLeavesTheWatchGoing) {
   FillInputs();
   ClickRun();
   QTest::qWait(500);
-  // The encoder keeps working; its program file is gone for the next Run.
-  std::filesystem::remove(vdm_dir + "/VirtualDubMod.exe");
+  // The encoder keeps working; its program file is gone for the next Run,
+  // and back before the first Run starts its next job.
+  const std::string program = vdm_dir + "/VirtualDubMod.exe";
+  std::filesystem::rename(program, program + ".aside");
   ui::testing::Type(Form().edtPrefix, QStringLiteral("second"));
   ClickRun();
+  std::filesystem::rename(program + ".aside", program);
   ASSERT_EQ(dialogs.errors.size(), 1u);
   EXPECT_THAT(dialogs.errors[0].toStdString(), HasSubstr("not found"));
   EXPECT_TRUE(Form().Timer1->isActive());

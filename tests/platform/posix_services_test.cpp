@@ -112,6 +112,12 @@ bool WaitFor(const std::function<bool()>& condition) {
   return true;
 }
 
+// Whether the file at `path` holds a whole line, as a script writes it.
+bool HoldsALine(const std::string& path) {
+  return testing::Exists(path) &&
+         ReadBytes(path).find('\n') != std::string::npos;
+}
+
 class LauncherTest : public TempDirTest {
  protected:
   std::unique_ptr<Launcher> launcher = MakeSystemLauncher();
@@ -263,6 +269,92 @@ TEST_F(LauncherTest, EndEndsARunningProcessAsAKillDoes) {
   ASSERT_TRUE(end.has_value());
   EXPECT_EQ(end->status, 128 + SIGKILL);
   EXPECT_TRUE(end->crashed);
+}
+
+// A terminal's Ctrl-C goes to its foreground process group: a started
+// program is in a group of its own, and End() reaches everything it
+// started there.
+TEST_F(LauncherTest, AProgramRunsInAProcessGroupOfItsOwnThatEndEnds) {
+  const std::string child_pid = dir / "child.pid";
+  WriteExecutable(dir / "parent.sh",
+                  "#!/bin/sh\nsleep 30 &\necho $! > " + child_pid + "\nwait\n");
+  Launcher::ProcessId process = launcher->Start(dir / "parent.sh");
+  const pid_t pid = static_cast<pid_t>(process);
+  ASSERT_TRUE(WaitFor([&] { return HoldsALine(child_pid); }));
+  EXPECT_EQ(::getpgid(pid), pid);
+  EXPECT_NE(::getpgid(pid), ::getpgrp());
+  const pid_t child = std::atoi(ReadBytes(child_pid).c_str());
+  EXPECT_EQ(::getpgid(child), pid);
+  launcher->End(process);
+  ASSERT_TRUE(WaitUntilEnded(*launcher, process));
+  // The child is the shell's, gone once killed: no zombie stays of it.
+  EXPECT_TRUE(WaitFor([&] {
+    return !ProcessExists(child) || ProcessState(child) == 'Z';
+  })) << "the program's child outlived End()";
+}
+
+TEST_F(LauncherTest, EndAllEndsEveryProgramStillRunning) {
+  const Launcher::ProcessId first = launcher->Start("/bin/sleep 30");
+  const Launcher::ProcessId ended = launcher->Start("/bin/true");
+  const Launcher::ProcessId second = launcher->Start("/bin/sleep 30");
+  ASSERT_TRUE(WaitUntilEnded(*launcher, ended));
+  launcher->EndAll();
+  ASSERT_TRUE(WaitUntilEnded(*launcher, first));
+  ASSERT_TRUE(WaitUntilEnded(*launcher, second));
+  EXPECT_EQ(launcher->EndOf(first)->status, 128 + SIGKILL);
+  EXPECT_EQ(launcher->EndOf(ended)->status, 0);
+}
+
+// A parent may hand this program SIGCHLD ignored, and the system would then
+// collect the children itself and their ends be lost; the started program
+// gets the default, so that its own children's ends are seen too.
+TEST_F(LauncherTest, ChildrensEndsAreSeenWhateverHandlingWasInherited) {
+  struct sigaction ignore = {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction before = {};
+  ASSERT_EQ(::sigaction(SIGCHLD, &ignore, &before), 0);
+  const std::string handling = dir / "handling.txt";
+  WriteExecutable(dir / "handling.sh",
+                  "#!/bin/sh\ngrep SigIgn /proc/$$/status > " + handling +
+                      "\nkill -SEGV $$\n");
+  Launcher::ProcessId process = launcher->Start(dir / "handling.sh");
+  ASSERT_TRUE(WaitUntilEnded(*launcher, process));
+  const std::optional<ProcessEnd> end = launcher->EndOf(process);
+  ::sigaction(SIGCHLD, &before, nullptr);
+  ASSERT_TRUE(end.has_value()) << "the crash went unseen";
+  EXPECT_TRUE(end->crashed);
+  // SigIgn is a mask in hexadecimal; SIGCHLD (17) is its bit 16.
+  const std::string line = ReadBytes(handling);
+  ASSERT_GT(line.size(), 8u);
+  const unsigned long long ignored =
+      std::stoull(line.substr(line.find(':') + 1), nullptr, 16);
+  EXPECT_EQ(ignored & (1ull << (SIGCHLD - 1)), 0u) << line;
+}
+
+// The lease of the work files: a program started with the lock holds it
+// after this program lets go, as long as it lives and no longer; what it
+// leaves running (a server it started) never holds it.
+TEST_F(LauncherTest, AProgramStartedWithALockHoldsItAsLongAsItLives) {
+  const std::string lock_file = dir / "temp.lock";
+  const std::string server_pid = dir / "server.pid";
+  WriteExecutable(
+      dir / "encoder.sh",
+      "#!/bin/sh\nsleep 30 </dev/null >/dev/null 2>&1 &\necho $! > " +
+          server_pid + "\nsleep 1\n");
+  std::optional<FileLock> lock = FileLock::TryLock(lock_file);
+  ASSERT_TRUE(lock.has_value());
+  Launcher::ProcessId process =
+      launcher->Start(dir / "encoder.sh", StartShow::kNormal, &*lock);
+  ASSERT_TRUE(WaitFor([&] { return HoldsALine(server_pid); }));
+  lock.reset();
+  EXPECT_FALSE(FileLock::TryLock(lock_file).has_value())
+      << "the lease ended while the program it was lent to runs";
+  ASSERT_TRUE(WaitUntilEnded(*launcher, process));
+  const pid_t server = std::atoi(ReadBytes(server_pid).c_str());
+  EXPECT_TRUE(ProcessExists(server));
+  EXPECT_TRUE(FileLock::TryLock(lock_file).has_value())
+      << "the program's server holds the lease after it ended";
+  ::kill(server, SIGKILL);
 }
 
 TEST_F(LauncherTest, EndLeavesAProcessThatHasEndedAsItEnded) {

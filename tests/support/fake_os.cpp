@@ -3,13 +3,15 @@
 namespace zantor::testing {
 
 Launcher::ProcessId FakeLauncher::Start(const std::string& command_line,
-                                        StartShow show) {
-  if (start_failure) {
+                                        StartShow show, const FileLock* lease) {
+  const size_t call = calls_++;
+  if (start_failure || (fail_at && call == *fail_at)) {
     throw EStartError("Cannot start \"" + command_line +
-                      "\": " + *start_failure);
+                      "\": " + start_failure.value_or("not found"));
   }
   started.push_back(command_line);
   shows.push_back(show);
+  leases.push_back(lease);
   const ProcessId process = next_process_++;
   running[process] = true;
   if (ticks_until_end) ticks_left_[process] = *ticks_until_end;
@@ -45,8 +47,14 @@ void FakeLauncher::End(ProcessId process) {
   ends[process] = ProcessEnd{128 + 9, true};
 }
 
-void FakeLauncher::EndAll() {
+void FakeLauncher::FinishAll() {
   for (auto& process : running) process.second = false;
+}
+
+void FakeLauncher::EndAll() {
+  for (const auto& [process, runs] : running) {
+    if (runs) End(process);
+  }
 }
 
 std::vector<std::string> FakeWindowTitles::TopLevelTitles() {

@@ -27,7 +27,8 @@ class FakeLauncher : public Launcher {
   /// line and `start_failure` as the reason, when that is set; nothing is
   /// recorded then.
   ProcessId Start(const std::string& command_line,
-                  StartShow show = StartShow::kNormal) override;
+                  StartShow show = StartShow::kNormal,
+                  const FileLock* lease = nullptr) override;
   /// Records the question; true while `running` says so.
   bool IsRunning(ProcessId process) override;
   /// What `ends` holds for the process once it runs no more; a plain end
@@ -35,11 +36,16 @@ class FakeLauncher : public Launcher {
   std::optional<ProcessEnd> EndOf(ProcessId process) override;
   /// Records the process and ends it, with the status a killed process has.
   void End(ProcessId process) override;
-  /// Ends every process started so far.
-  void EndAll();
+  /// End() for every process that still runs.
+  void EndAll() override;
+  /// Every process started so far ends by itself (status 0).
+  void FinishAll();
 
   /// The reason every Start fails with, while set.
   std::optional<std::string> start_failure;
+  /// The one start that fails as with start_failure, "not found" (0 the
+  /// first Start call).
+  std::optional<size_t> fail_at;
   /// For each process started from now on: how many times IsRunning
   /// answers true before the process ends by itself; nullopt: it runs until
   /// the test ends it.
@@ -48,6 +54,8 @@ class FakeLauncher : public Launcher {
   /// The command lines started, in order, and how each was to show.
   std::vector<std::string> started;
   std::vector<StartShow> shows;
+  /// The lease each start was handed (null for none).
+  std::vector<const FileLock*> leases;
   /// How a process ended, where a test says.
   std::map<ProcessId, ProcessEnd> ends;
   /// The processes End was asked to end, in order.
@@ -60,6 +68,7 @@ class FakeLauncher : public Launcher {
 
  private:
   ProcessId next_process_ = kFirstProcess;
+  size_t calls_ = 0;
   std::map<ProcessId, int> ticks_left_;
 };
 

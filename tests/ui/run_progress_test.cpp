@@ -94,7 +94,7 @@ class RunProgressTest : public zantor::testing::TempDirTest {
   void Look() { progress_.Show(Looks(), inputs_.Names()); }
   // The encoders end; the watch with them.
   std::pair<size_t, size_t> Finish() {
-    launcher_.EndAll();
+    launcher_.FinishAll();
     return progress_.Finish(Looks(), inputs_.Names());
   }
   std::string Output(size_t job) const {
@@ -117,14 +117,15 @@ class RunProgressTest : public zantor::testing::TempDirTest {
 };
 
 TEST_F(RunProgressTest, ShowsEachJobAsItSettlesOnTheListTheCountAndTheTaskbar) {
+  constexpr auto kFirst = zantor::testing::FakeLauncher::kFirstProcess;
   FollowRun({"/cap/a.mpg", "/cap/b.mpg", "/cap/c.mpg"});
   EXPECT_EQ(Count(), "0/3");
   EXPECT_EQ(calls_.back(), (TaskbarCall{0, 3, false, false}));
+  EXPECT_EQ(ToolTip(0), "/cap/a.mpg\nworking: " + Output(1));
 
-  // Job 2's output appears, unfinished as long as the encoder writes it:
-  // job 1 is over, job 2 is being written.
+  // Job 1's encoder ends: job 1 is made, job 2 is being written.
   WriteBytes(Output(1), tools::StandInAvi("a"));
-  WriteBytes(Output(2), tools::StandInAvi("b", false));
+  launcher_.running[kFirst] = false;
   Look();
   EXPECT_EQ(Count(), "1/3");
   EXPECT_EQ(calls_.back(), (TaskbarCall{1, 3, false, false}));
@@ -132,9 +133,10 @@ TEST_F(RunProgressTest, ShowsEachJobAsItSettlesOnTheListTheCountAndTheTaskbar) {
   EXPECT_EQ(ToolTip(1), "/cap/b.mpg\nworking: " + Output(2));
   EXPECT_EQ(ToolTip(2), "/cap/c.mpg");
 
-  // Job 3 began with job 2's output left as a killed encoder leaves it:
-  // the taskbar turns to its error state.
-  WriteBytes(Output(3), tools::StandInAvi("c", false));
+  // Job 2's encoder leaves its output as a killed encoder does: the
+  // taskbar turns to its error state.
+  WriteBytes(Output(2), tools::StandInAvi("b", false));
+  launcher_.running[kFirst + 1] = false;
   Look();
   EXPECT_EQ(Count(), "2/3");
   EXPECT_EQ(calls_.back(), (TaskbarCall{2, 3, true, false}));
@@ -150,7 +152,7 @@ TEST_F(RunProgressTest, ShowsEachJobAsItSettlesOnTheListTheCountAndTheTaskbar) {
 TEST_F(RunProgressTest, MarksComeBackWhenTheListHoldsTheRunsInputsAgain) {
   FollowRun({"/cap/a.mpg", "/cap/b.mpg"});
   WriteBytes(Output(1), tools::StandInAvi("a"));
-  WriteBytes(Output(2), tools::StandInAvi("b", false));
+  launcher_.running[zantor::testing::FakeLauncher::kFirstProcess] = false;
   Look();
   ASSERT_EQ(ToolTip(0), "/cap/a.mpg\nmade: " + Output(1));
 
@@ -235,10 +237,12 @@ TEST_F(RunProgressTest, MarkingAnItemMovesNoRow) {
   EXPECT_EQ(text_part(picture(0)), text_part(pictures[0]));
 
   // a made, b being written; then b left incomplete, c being written.
+  constexpr auto kFirst = zantor::testing::FakeLauncher::kFirstProcess;
   WriteBytes(Output(1), tools::StandInAvi("a"));
-  WriteBytes(Output(2), tools::StandInAvi("b", false));
+  launcher_.running[kFirst] = false;
   Look();
-  WriteBytes(Output(3), tools::StandInAvi("c", false));
+  WriteBytes(Output(2), tools::StandInAvi("b", false));
+  launcher_.running[kFirst + 1] = false;
   Look();
   ASSERT_EQ(ToolTip(0), "/cap/a.mpg\nmade: " + Output(1));
   ASSERT_EQ(ToolTip(1), "/cap/b.mpg\nincomplete: " + Output(2));

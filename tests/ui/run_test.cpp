@@ -28,11 +28,20 @@ std::string WinePath(std::string path) {
 
 class RunTest : public WindowTest {
  protected:
-  std::string CommandLine() const {
-    return "C:\\vdm\\VirtualDubMod.exe /s" + WinePath(dir / "temp.jobs") +
-           " /c /x /r";
+  // The command line that starts the encoder on job 1 of a Run whose work
+  // files are `work`.jobs and `work`-jobs.
+  std::string CommandLine(const std::string& work = "temp") const {
+    return "C:\\vdm\\VirtualDubMod.exe /x /s" +
+           WinePath(dir / (work + "-jobs/job-1.jobs"));
   }
   void Run() { Click(Form().btnRun); }
+  // Every encoder ends as soon as it is started, until the watch ends.
+  void EndTheWatch() {
+    for (int tick = 0; tick < 100 && Form().Timer1->isActive(); ++tick) {
+      launcher.FinishAll();
+      Form().Timer1Timer();
+    }
+  }
 };
 
 TEST_F(RunTest, WritesTheWorkFileStartsTheEncoderAndShowsItsCommandLine) {
@@ -72,8 +81,8 @@ TEST_F(RunTest, AsksWhetherToLeaveOutTheJobsWhoseOutputsAreComplete) {
   EXPECT_EQ(ReadBytes(dir / "temp.jobs").rfind("// $numjobs 3\r\n", 0), 0u);
   EXPECT_EQ(launcher.started.size(), 1u);
   // That Run ends before the next.
-  launcher.EndAll();
-  form.Timer1Timer();
+  EndTheWatch();
+  EXPECT_EQ(launcher.started.size(), 3u);
 
   Run();
   const std::string list = ReadBytes(dir / "temp.jobs");
@@ -81,7 +90,7 @@ TEST_F(RunTest, AsksWhetherToLeaveOutTheJobsWhoseOutputsAreComplete) {
   EXPECT_EQ(list.find("b.mpg"), std::string::npos) << list;
   EXPECT_NE(list.find("ep1.avi"), std::string::npos) << list;
   EXPECT_NE(list.find("ep3.avi"), std::string::npos) << list;
-  EXPECT_EQ(launcher.started.size(), 2u);
+  EXPECT_EQ(launcher.started.size(), 4u);
   EXPECT_EQ(dialogs.questions, std::vector<QString>(3, question));
 }
 
@@ -116,11 +125,10 @@ TEST_F(RunTest, QuotesOnlyThePathsThatHoldABlank) {
     FillInputs(form);
 
     Click(form.btnRun);
-    const std::string work_file = WinePath(folder + "temp.jobs");
+    const std::string job_file = WinePath(folder + "temp-jobs/job-1.jobs");
     const std::string expected =
-        std::string(c.program) + " /s" +
-        (c.quoted_work_file ? "\"" + work_file + "\"" : work_file) +
-        " /c /x /r";
+        std::string(c.program) + " /x /s" +
+        (c.quoted_work_file ? "\"" + job_file + "\"" : job_file);
     EXPECT_EQ(encoder.started, std::vector<std::string>{expected});
     EXPECT_EQ(StatusText(form), QString::fromStdString(expected));
     EXPECT_TRUE(Exists(folder + "temp.jobs"));
@@ -156,7 +164,7 @@ TEST_F(RunTest, EachTickWaitsWhileTheEncoderWorksAndThenCompletesWithTheSound) {
     TForm1 form(Context(), dialogs, encoder, titles, sound);
     FillInputs(form);
     Click(form.btnRun);
-    if (!c.process_running) encoder.EndAll();
+    if (!c.process_running) encoder.FinishAll();
     titles.titles = c.titles;
 
     form.Timer1Timer();
@@ -184,7 +192,7 @@ TEST_F(RunTest, TheWatchEndsOnlyWhenTheWindowIsGoneAndTheEncoderHasEnded) {
   form.Timer1Timer();
   EXPECT_EQ(StatusText(form), QStringLiteral("wait."));
 
-  launcher.EndAll();
+  launcher.FinishAll();
   form.Timer1Timer();
   EXPECT_EQ(StatusText(form), QStringLiteral("complete."));
   EXPECT_FALSE(form.Timer1->isActive());
@@ -214,13 +222,12 @@ TEST_F(RunTest, ARunDuringAWatchJoinsItOnItsSchedule) {
   EXPECT_EQ(ReadBytes(dir / "temp.jobs"), "the first Run's");
   EXPECT_NE(ReadBytes(dir / "temp2.jobs").find("second1.avi"),
             std::string::npos);
-  EXPECT_NE(launcher.started[1].find("temp2.jobs"), std::string::npos);
+  EXPECT_EQ(launcher.started[1], CommandLine("temp2"));
 
   launcher.running[FakeLauncher::kFirstProcess] = false;
   form.Timer1Timer();
   EXPECT_EQ(StatusText(form), QStringLiteral("wait."));
-  launcher.EndAll();
-  form.Timer1Timer();
+  EndTheWatch();
   EXPECT_EQ(StatusText(form), QStringLiteral("complete."));
   EXPECT_EQ(sound_player.played.size(), 1u);
 }
@@ -276,7 +283,7 @@ TEST_F(RunTest, WithoutASoundSettingTheProgramFolderIsPlayed) {
   TForm1& form = Form();
   FillInputs();
   Run();
-  launcher.EndAll();
+  launcher.FinishAll();
   form.Timer1Timer();
   EXPECT_EQ(sound_player.played, std::vector<std::string>{dir.path()});
 }
@@ -285,7 +292,7 @@ TEST_F(RunTest, TheTimerDrivesTheWatch) {
   TForm1& form = Form();
   FillInputs();
   Run();
-  launcher.EndAll();
+  launcher.FinishAll();
   // Only the wiring is under test here, not the interval.
   form.Timer1->setInterval(1);
   EXPECT_TRUE(QTest::qWaitFor(

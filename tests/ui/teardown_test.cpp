@@ -38,8 +38,11 @@ TEST_F(TeardownTest, TheWindowGoesWithItemsWithMarksAndDuringARun) {
       {"with the marks of a Run",
        [this](TForm1& form) {
          Click(form.btnRun);
-         launcher.EndAll();
-         form.Timer1Timer();
+         // One encoder a job: each ends as soon as it starts.
+         for (int tick = 0; tick < 10 && form.Timer1->isActive(); ++tick) {
+           launcher.FinishAll();
+           form.Timer1Timer();
+         }
          ASSERT_FALSE(form.Timer1->isActive());
        }},
       {"during a Run of several encoders",

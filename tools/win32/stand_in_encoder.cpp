@@ -52,6 +52,10 @@
 //   other jobs, and then "VirtualDubMod" ends, while a successor ends only
 //   where "/x" stood before "/s" among its arguments and otherwise stays
 //   open until it is killed;
+// - ZANTOR_STAND_IN_MID: a job whose input path holds that text fails
+//   inside its render: it writes its output whole and closed, a valid
+//   short AVI, then shows the error box as ZANTOR_STAND_IN_BOX does, and
+//   what follows is the same;
 // - ZANTOR_STAND_IN_CRASH: a job whose input path holds that text leaves
 //   its output as an unfinished writer does and then crashes with an access
 //   violation (status 0xC0000005 where no crash box stops it);
@@ -420,6 +424,16 @@ JobEnd Encode(const Job& job, const std::string& name, bool successor,
     return JobEnd::kOver;
   }
   if (Named("ZANTOR_STAND_IN_CRASH", job.input)) Crash();
+  if (Named("ZANTOR_STAND_IN_MID", job.input)) {
+    // Broken off inside the render: the file is closed properly, short,
+    // and the error box tells.
+    WriteWholeFile(output_name, zantor::tools::StandInAvi(input));
+    window.ShowError("Cannot write the frames of \"" + output_text +
+                         "\": the stand-in breaks off.",
+                     name + " Error");
+    Fail("broke off " + output_text);
+    return JobEnd::kBoxed;
+  }
   work();
   if (Named("ZANTOR_STAND_IN_UNFINISHED", job.input)) {
     Fail("left unfinished " + output_text);
