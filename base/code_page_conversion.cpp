@@ -121,6 +121,10 @@ std::string UserFileText(std::string bytes) {
 std::string CodePageConverter::Convert(std::string_view text) const {
   std::string out;
   if (!TryConvert(text, out)) {
+    if (!IsValidText(text)) {
+      throw ECodePageError("\"" + std::string(text) +
+                           "\" is not valid text in the system's encoding");
+    }
     throw ECodePageError("\"" + std::string(text) +
                          "\" cannot be written in the encoder's code page " +
                          std::to_string(code_page_));

@@ -90,20 +90,26 @@ class CodePageConverter {
   CodePageConverter(const CodePageConverter&) = delete;
   CodePageConverter& operator=(const CodePageConverter&) = delete;
 
-  /// `text` in the target code page. Every character that is valid in the
-  /// source character set is converted; bytes that are not valid there pass
-  /// unchanged (they are some other encoding's already), and so does ASCII.
-  /// Raises ECodePageError naming `text` and the code page when a valid
-  /// character has no place in the code page. Safe to call from several
-  /// threads at once.
+  /// `text` in the target code page, ASCII as it is. A character counts as
+  /// converted only where it becomes one character of the code page that
+  /// the code page's table reads back as that very character (no "best
+  /// fit", no letter written as a letter and a combining mark). Raises
+  /// ECodePageError naming `text` and the code page when a character has
+  /// no such place in the code page, or when bytes of `text` form no
+  /// character of the source character set (such a name is no name the
+  /// encoder can be given). Safe to call from several threads at once.
   std::string Convert(std::string_view text) const;
   /// `text` in the target code page as Convert gives it, except that a
   /// character that has no place there becomes one "?", as Windows writes
-  /// such a character in its code page. Never raises for that.
+  /// such a character in its code page, and so does each byte that forms
+  /// no character. Never raises for that.
   std::string ConvertMarked(std::string_view text) const;
-  /// Convert into `out` (replaced); false, with `out` undefined, where a
-  /// character has no place in the code page.
+  /// Convert into `out` (replaced); false, with `out` undefined, where
+  /// Convert would raise.
   bool TryConvert(std::string_view text, std::string& out) const;
+  /// Whether every byte of `text` belongs to a character of the source
+  /// character set.
+  bool IsValidText(std::string_view text) const;
 
   int code_page() const { return code_page_; }
 

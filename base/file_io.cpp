@@ -67,7 +67,47 @@ namespace {
 
 bool IsSeparator(char c) { return c == '/' || c == kPathDelim; }
 
+// Whether `c` begins a character of UTF-8 text (the names of this process,
+// on Windows too): every byte but a continuation byte. A byte that is no
+// UTF-8 counts as a character of its own.
+bool BeginsCharacter(char c) {
+  return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+}
+
 }  // namespace
+
+std::string TemporaryPathBeside(std::string_view path, uint64_t random) {
+  size_t name_at = path.size();
+  while (name_at > 0 && !IsSeparator(path[name_at - 1])) --name_at;
+  const std::string_view name = path.substr(name_at);
+  // The head: the name without its last characters, as many as the "." and
+  // the tail put in; every one of them is a byte at least, and one UTF-16
+  // unit at least, so the whole is no longer than the name by either count.
+  constexpr size_t kTail = 6;
+  constexpr size_t kAdded = 2 + kTail;
+  size_t cut = name.size();
+  size_t dropped = 0;
+  while (cut > 0 && dropped < kAdded) {
+    --cut;
+    if (BeginsCharacter(name[cut])) ++dropped;
+  }
+  size_t random_letters = kTail;
+  if (dropped < kAdded || cut == 0) {
+    // A short name: a name of kShortTemporaryName characters.
+    cut = 0;
+    random_letters = kShortTemporaryName - 2;
+  }
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::string temporary(path.substr(0, name_at));
+  temporary += '.';
+  temporary += name.substr(0, cut);
+  temporary += '~';
+  for (size_t i = 0; i < random_letters; ++i) {
+    temporary += kLetters[random % 36];
+    random /= 36;
+  }
+  return temporary;
+}
 
 void CreateFolders(const std::string& path) {
   std::string folder = path;

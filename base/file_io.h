@@ -37,12 +37,19 @@ LargeBytes ReadLargeFile(const std::string& path);
 /// permissions and, where the process may, its owner and group. A file with
 /// several hard links is replaced under this one name only: the other names
 /// keep the old content.
+///
+/// What cannot be replaced is written straight into: a destination that
+/// exists and is no regular file (a device, a FIFO, a terminal, a pipe
+/// named as /dev/stdout or /proc/self/fd/N; on Windows NUL, CON or a named
+/// pipe), and kStandardOutput. Replacing it would take it from everyone
+/// else who uses it.
 class AtomicFileWriter {
  public:
-  /// Creates the temporary file beside the destination's final target.
-  /// Raises EFCreateError naming the destination when the target is an
-  /// existing file the user may not write, when its links loop, or when its
-  /// folder cannot take a new file.
+  /// Creates the temporary file beside the destination's final target (or
+  /// opens the device, FIFO or pipe that the destination names). Raises
+  /// EFCreateError naming the destination when the target is an existing
+  /// file the user may not write, when its links loop, or when its folder
+  /// cannot take a new file.
   explicit AtomicFileWriter(std::string destination);
   ~AtomicFileWriter();
   AtomicFileWriter(const AtomicFileWriter&) = delete;
@@ -60,11 +67,13 @@ class AtomicFileWriter {
     }
     WriteThrough(bytes);
   }
-  /// Flushes, makes the bytes durable and renames over the destination.
+  /// Flushes, makes the bytes durable and renames over the destination
+  /// (a destination written straight into is only flushed and closed).
   /// Raises EInOutError or EFCreateError naming the destination.
   void Commit();
 
   const std::string& destination() const { return destination_; }
+  /// Empty where the destination is written straight into.
   const std::string& temporary_path() const { return temporary_path_; }
 
  private:
@@ -125,6 +134,19 @@ class AtomicFileWriter {
   std::unique_ptr<Handle> handle_;
   bool committed_ = false;
 };
+
+/// The destination that names this process's standard output, as "-" does
+/// on a command line (a file of that name is "./-").
+inline constexpr std::string_view kStandardOutput = "-";
+
+/// The name of a temporary file beside `path`, its random part taken from
+/// `random`: the file name's head, then "~" and random letters, after a
+/// ".". As long as the file name (or shorter, in bytes and in characters)
+/// when it has at least kShortTemporaryName characters, and of that many
+/// otherwise, so that it fits wherever the file name fits: a name of the
+/// system's greatest length included, and a path at its length limit.
+inline constexpr size_t kShortTemporaryName = 9;
+std::string TemporaryPathBeside(std::string_view path, uint64_t random);
 
 /// Writes `bytes` to `destination` atomically (see AtomicFileWriter).
 void WriteFileAtomically(const std::string& destination,

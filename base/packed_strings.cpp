@@ -15,18 +15,21 @@ PackedStrings::PackedStrings(std::initializer_list<std::string_view> strings) {
   for (std::string_view string : strings) push_back(string);
 }
 
-PackedStrings PackedStrings::NonEmptyLines(LargeBytes text) {
+PackedStrings PackedStrings::NonBlankLines(LargeBytes text) {
   PackedStrings list;
   list.bytes_ = std::move(text);
   const char* const data = list.bytes_.data();
   const size_t size = list.bytes_.size();
   // One slot per LF: exact for LF and CR LF breaks.
   list.spans_.reserve(CountByte(std::string_view(data, size), '\n') + 1);
-  auto add = [&list](size_t begin, size_t end) {
-    if (end > begin) list.spans_.push_back({begin, end - begin});
+  auto add = [&list, data](size_t begin, size_t end) {
+    // Mostly the first byte tells.
+    size_t first = begin;
+    while (first < end && (data[first] == ' ' || data[first] == '\t')) ++first;
+    if (first < end) list.spans_.push_back({begin, end - begin});
   };
-  // Empty lines are dropped, so every CR and every LF simply ends a piece:
-  // the empty piece between the CR and the LF of a CR LF is no line. LFs
+  // Empty and blank lines are dropped, so every CR and every LF simply ends a
+  // piece: the empty piece between the CR and the LF of a CR LF is no line. LFs
   // are found at memchr's speed, then the rarer CRs before each.
   for (size_t start = 0; start < size;) {
     const void* lf = std::memchr(data + start, '\n', size - start);

@@ -53,14 +53,15 @@ class PackedStrings {
     for (; first != last; ++first) push_back(*first);
   }
 
-  /// The non-empty lines of `text`, split as TStringList splits a text: at
-  /// CR LF, a lone CR or a lone LF. A NUL byte stays in its line (a list
-  /// must not end silently at one). `text` becomes the list's block, with
-  /// no copy of its bytes.
-  static PackedStrings NonEmptyLines(LargeBytes text);
+  /// The lines of `text` that hold more than blanks and tabs, split as
+  /// TStringList splits a text: at CR LF, a lone CR or a lone LF. A line
+  /// keeps its blanks. A NUL byte stays in its line (a list must not end
+  /// silently at one). `text` becomes the list's block, with no copy of its
+  /// bytes.
+  static PackedStrings NonBlankLines(LargeBytes text);
   /// The same of a copy of `text`.
-  static PackedStrings NonEmptyLines(std::string_view text) {
-    return NonEmptyLines(LargeBytes(text));
+  static PackedStrings NonBlankLines(std::string_view text) {
+    return NonBlankLines(LargeBytes(text));
   }
 
   /// Adds a string at the end.

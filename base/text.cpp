@@ -83,7 +83,7 @@ bool CodePage::IsComplete(std::string_view text) const {
   while (i < text.size()) {
     if (IsLeadByte(static_cast<unsigned char>(text[i]))) {
       if (i + 1 >= text.size()) return false;
-      i += 2;
+      i += CharLength(text, i);
     } else {
       ++i;
     }
@@ -127,6 +127,77 @@ std::string_view FileNamePart(std::string_view path,
                               const CodePage& code_page) {
   const size_t last = LastDelimiter(path, code_page);
   return last == std::string_view::npos ? path : path.substr(last + 1);
+}
+
+namespace {
+
+// The upper case of the character `code` of the Basic Multilingual Plane as
+// Windows' file systems take it (the platform part), `code` where it has
+// none.
+char32_t UpperCase(char32_t code);
+
+void AppendUtf8(std::string& out, char32_t code) {
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (code >> 18));
+    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
+}  // namespace
+
+bool AppendFoldedCase(std::string& out, std::string_view utf8) {
+  const size_t begin = out.size();
+  for (size_t i = 0; i < utf8.size();) {
+    const auto byte = [&utf8](size_t at) {
+      return static_cast<unsigned char>(utf8[at]);
+    };
+    const unsigned char lead = byte(i);
+    size_t length = 1;
+    char32_t code = lead;
+    char32_t least = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+      code = lead & 0x1Fu;
+      least = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      code = lead & 0x0Fu;
+      least = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      code = lead & 0x07u;
+      least = 0x10000;
+    } else if (lead >= 0x80) {
+      out.resize(begin);
+      return false;
+    }
+    bool valid = i + length <= utf8.size();
+    for (size_t k = 1; valid && k < length; ++k) {
+      valid = (byte(i + k) & 0xC0) == 0x80;
+      code = (code << 6) | (byte(i + k) & 0x3Fu);
+    }
+    if (!valid || code < least || code > 0x10FFFF ||
+        (code >= 0xD800 && code <= 0xDFFF)) {
+      out.resize(begin);
+      return false;
+    }
+    i += length;
+    if (code >= 0x80 && code < 0x10000) code = UpperCase(code);
+    if (code >= 'A' && code <= 'Z') code += 'a' - 'A';
+    AppendUtf8(out, code);
+  }
+  return true;
 }
 
 std::string IntToStr(int64_t value) { return std::to_string(value); }

@@ -40,11 +40,18 @@ class CodePage {
   /// other.
   static const CodePage& ByName(std::string_view name);
 
+  /// No double-byte code page takes a byte below this one as the second
+  /// byte of a character: "%", the quote, the blank and the digits always
+  /// stand for themselves, also after a stray lead byte (a byte of another
+  /// encoding, such as UTF-8 in a successor's template).
+  static constexpr unsigned char kLowestSecondByte = 0x40;
+
   /// Length of the character that starts at `text[index]`: 2 for a lead
-  /// byte followed by another byte, else 1.
+  /// byte followed by a byte that can be a second byte, else 1.
   size_t CharLength(std::string_view text, size_t index) const {
     return (IsLeadByte(static_cast<unsigned char>(text[index])) &&
-            index + 1 < text.size())
+            index + 1 < text.size() &&
+            static_cast<unsigned char>(text[index + 1]) >= kLowestSecondByte)
                ? 2
                : 1;
   }
@@ -164,6 +171,13 @@ inline bool AnyByteBelow(std::string_view text, unsigned char limit) {
   }
   return false;
 }
+
+/// `utf8` appended to `out` with its letters in one case as Windows' file
+/// systems compare names, which tell no case apart beyond ASCII either
+/// ("Été" and "été" meet): each character of the Basic
+/// Multilingual Plane in upper case, one for one, then ASCII letters in
+/// lower case. False, with `out` as it was, where `utf8` is no valid UTF-8.
+bool AppendFoldedCase(std::string& out, std::string_view utf8);
 
 /// Plain decimal form: "-" before negative numbers, no leading zeros.
 std::string IntToStr(int64_t value);

@@ -39,38 +39,59 @@ std::vector<std::string> ListsOf(const std::string& path) {
   return lists;
 }
 
-// Turns the names the encoder reads into this system's file names. Under
-// Wine the ANSI ones go from the encoder's code page into UTF-8, the
-// encoding of file names on a UTF-8 locale (on any other they stay as
-// read). On Windows the ANSI names are what the file system takes, and a
-// successor's UTF-8 ones are turned into them.
+// Turns the names the encoder reads into this system's file names, which
+// are in this process's encoding: the locale's on Linux (UTF-8 nearly
+// always), UTF-8 on Windows, where zantor runs in UTF-8. The names of the
+// ANSI calls are read in the encoder's code page (the one --code-page
+// names, else the system's on Windows and the one of the settings or the
+// locale under Wine), those of the successors' UTF-8 calls as UTF-8. A
+// list made here for a Windows machine names that machine's files: its
+// names stay as read.
 class SystemNames {
  public:
-  SystemNames(EncoderHost host, const TStringList& settings) {
-    if (host == EncoderHost::kWindows) {
-      const std::string charset = CurrentLocaleCharset();
-      if (kBuildHost == EncoderHost::kWindows && charset.size() > 2 &&
-          charset.substr(2) != std::to_string(kUtf8CodePage)) {
-        from_utf8_ = std::make_unique<CodePageConverter>(
-            "UTF-8", StrToInt(charset.substr(2)));
-      }
+  SystemNames(EncoderHost host, const TStringList& settings,
+              const std::string& code_page_option) {
+    if (host == EncoderHost::kWindows && kBuildHost != EncoderHost::kWindows)
       return;
+    const std::string charset = CurrentLocaleCharset();
+    int system = 0;
+    if (IsUtf8Charset(charset)) {
+      system = kUtf8CodePage;
+    } else if (charset.size() > 2 && charset.substr(0, 2) == "CP") {
+      system = StrToInt(charset.substr(2));
+    } else {
+      return;  // no code page of Windows: the names stay as read
     }
-    const std::string setting = settings.Values(kCodePageKey);
-    const int code_page =
-        setting.empty() ? EncoderCodePageFromLocale() : StrToInt(setting);
-    if (code_page != kUtf8CodePage && IsUtf8Charset(CurrentLocaleCharset())) {
+    int code_page = 0;
+    if (code_page_option == "none") {
+      code_page = system;
+    } else if (!code_page_option.empty()) {
+      code_page = StrToInt(code_page_option);
+    } else if (host == EncoderHost::kWindows) {
+      code_page = SystemAnsiCodePage();
+    } else {
+      const std::string setting = settings.Values(kCodePageKey);
+      code_page =
+          setting.empty() ? EncoderCodePageFromLocale() : StrToInt(setting);
+    }
+    if (code_page != system) {
       from_ansi_ = std::make_unique<CodePageConverter>(
-          "CP" + std::to_string(code_page), kUtf8CodePage);
+          "CP" + std::to_string(code_page), system);
+    }
+    if (system != kUtf8CodePage) {
+      from_utf8_ = std::make_unique<CodePageConverter>("UTF-8", system);
     }
   }
 
-  /// Raises ECodePageError for a UTF-8 name that the ANSI code page of
-  /// Windows cannot hold.
+  /// The name as this system names the file; the bytes as read where they
+  /// form no name of it (no file has such a name).
   std::string Name(const ScriptName& name) const {
     const CodePageConverter* converter =
         name.utf8 ? from_utf8_.get() : from_ansi_.get();
-    return converter ? converter->Convert(name.bytes) : name.bytes;
+    std::string converted;
+    if (converter && converter->TryConvert(name.bytes, converted))
+      return converted;
+    return name.bytes;
   }
 
  private:
@@ -108,6 +129,8 @@ CheckedOutput CheckListedOutput(const ListedJob& job, std::string name,
 void AddCheck(CLI::App& app, Action& action) {
   auto paths = std::make_shared<std::vector<std::string>>();
   auto host = std::make_shared<std::string>();
+  auto code_page = std::make_shared<std::string>();
+  auto script_text_option = std::make_shared<std::string>();
   CLI::App* command = app.add_subcommand(
       "check",
       "print the outcome of every job of job lists (zantor's, the "
@@ -116,12 +139,15 @@ void AddCheck(CLI::App& app, Action& action) {
       "and the queue's failed, waiting and unfinished jobs");
   command->add_option("lists", *paths, "job list files or folders")->required();
   AddHostOption(*command, *host);
-  command->callback([&action, paths, host] {
-    action = [paths, host](Io& io) {
+  AddEncoderTextOptions(*command, *code_page, *script_text_option);
+  command->callback([&action, paths, host, code_page, script_text_option] {
+    action = [paths, host, code_page, script_text_option](Io& io) {
       const EncoderHost encoder_host = HostFor(*host);
       const TStringList settings = SettingsBesideProgram();
-      const ScriptText script_text = ScriptTextFor(settings);
-      const SystemNames names(encoder_host, settings);
+      const ScriptText script_text = script_text_option->empty()
+                                         ? ScriptTextFor(settings)
+                                         : ParseScriptText(*script_text_option);
+      const SystemNames names(encoder_host, settings, *code_page);
       const std::string prefix = WinePrefix();
       size_t made = 0;
       size_t total = 0;

@@ -60,6 +60,11 @@ struct JobOptions {
 /// Adds the shared job options to `command`.
 void AddJobOptions(CLI::App& command, JobOptions& options);
 
+/// Adds --code-page and --script-text, the form of the names in a job
+/// list, to `command`.
+void AddEncoderTextOptions(CLI::App& command, std::string& code_page,
+                           std::string& script_text);
+
 /// Adds --jobdir, the template folder, to `command`.
 void AddJobDirOption(CLI::App& command, std::string& job_dir);
 

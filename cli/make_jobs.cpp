@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/bregexp.h"
+#include "base/file_io.h"
 #include "base/text.h"
 #include "base/wine_paths.h"
 #include "cli/commands.h"
@@ -69,34 +70,7 @@ void AddMakeJobs(CLI::App& app, Action& action) {
                    "with --each: the encoder's folder that the command "
                    "lines name (default: the setting vdmdir)")
       ->needs(each_option);
-  command
-      ->add_option(
-          "--code-page", options->code_page,
-          "the encoder's code page N: values are converted from the "
-          "locale's encoding to it; none: bytes as given (default: "
-          "on Windows as given, elsewhere codepage= of the settings "
-          "file in the program folder, else the code page Wine derives "
-          "from the locale)")
-      ->check(CLI::Validator(
-          [](std::string& value) -> std::string {
-            if (value == "none") return "";
-            if (!value.empty() && value.size() <= 5 &&
-                value.find_first_not_of("0123456789") == std::string::npos) {
-              return "";
-            }
-            return "takes a code page number or none";
-          },
-          "N|none"));
-  command
-      ->add_option("--script-text", options->script_text,
-                   "how the encoder reads the file names of its file calls: "
-                   "ansi in its code page, utf8 as its successors read "
-                   "Open(name,\"\",0), Append and the Save calls (default: "
-                   "scripttext= of the settings file beside the program, "
-                   "else ansi for VirtualDubMod.exe and utf8 for another "
-                   "encoder=)")
-      ->check(CLI::IsMember(
-          {std::string(kScriptTextAnsi), std::string(kScriptTextUtf8)}));
+  AddEncoderTextOptions(*command, options->code_page, options->script_text);
   command->callback([&action, options, output, each] {
     action = [options, output, each](Io& io) {
       if (output->empty() && each->folder.empty()) {
@@ -115,14 +89,15 @@ void AddMakeJobs(CLI::App& app, Action& action) {
       // list is not copied otherwise).
       const JobListInputs* to_write = &options->inputs;
       JobOptions rest;
+      bool no_job_left = false;
       if (options->skip_complete) {
         rest = *options;
         if (!LeaveOutCompleteJobs(rest, io)) {
-          if (each->folder.empty()) return kExitOk;
-          // The folder is written with no job: the lists of an earlier
-          // batch must not run again.
+          // The list (or the folder) is written with no job: a list of an
+          // earlier batch there must not run again.
           rest.inputs.input_paths = {};
           rest.inputs.job_numbers.clear();
+          no_job_left = true;
         }
         to_write = &rest.inputs;
       }
@@ -155,6 +130,9 @@ void AddMakeJobs(CLI::App& app, Action& action) {
       if (failed) {
         io.err << *failed << "\n";
         return kExitUsage;
+      }
+      if (no_job_left && *output != kStandardOutput) {
+        io.err << *output << " now holds a job list of no jobs\n";
       }
       return kExitOk;
     };

@@ -39,16 +39,8 @@ void AddImportTemplate(CLI::App& app, Action& action) {
   command->callback([&action, job_dir, source] {
     action = [job_dir, source](Io& io) {
       TBRegExp regexp;
-      std::string entry;
-      try {
-        entry = ImportTemplate(*source, JobDirFor(*job_dir), regexp);
-      } catch (const EListError& error) {
-        // The list's own message names no file.
-        io.err << "zantor-cli: \"" << *source
-               << "\" is no saved job list: it has fewer than six lines ("
-               << error.what() << ")\n";
-        return kExitFailed;
-      }
+      const std::string entry =
+          ImportTemplate(*source, JobDirFor(*job_dir), regexp);
       io.out << entry << "\n";
       return kExitOk;
     };

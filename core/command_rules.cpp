@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <unordered_set>
@@ -36,11 +37,13 @@ std::string NameAsGiven(const JobListInputs& given,
 class NameKeys {
  public:
   NameKeys(const JobListInputs& written, int64_t start,
-           const CodePage& code_page, EncoderHost host)
+           const CodePage& code_page, EncoderHost host,
+           std::unique_ptr<CodePageConverter> to_utf8)
       : written_(written),
         start_(start),
         code_page_(code_page),
         host_(host),
+        to_utf8_(std::move(to_utf8)),
         count_(written.input_paths.size()) {
     hashes_.reserve(2 * count_);
     std::string key;
@@ -65,13 +68,14 @@ class NameKeys {
   std::string_view Key(size_t k, std::string& key) {
     key.clear();
     if (k < count_) {
-      AppendFileNameKey(key, written_.input_paths[k], code_page_, host_);
+      AppendFileNameKey(key, written_.input_paths[k], code_page_, host_,
+                        to_utf8_.get());
     } else {
       const size_t job = k - count_;
       name_.clear();
       AppendOutputName(name_, written_, written_.input_paths[job], number(job),
                        code_page_);
-      AppendFileNameKey(key, name_, code_page_, host_);
+      AppendFileNameKey(key, name_, code_page_, host_, to_utf8_.get());
     }
     return key;
   }
@@ -80,6 +84,9 @@ class NameKeys {
   const int64_t start_;
   const CodePage& code_page_;
   const EncoderHost host_;
+  // From the written names' encoding to UTF-8, where they hold names
+  // beyond ASCII in another.
+  const std::unique_ptr<CodePageConverter> to_utf8_;
   const size_t count_;
   // 32 bits: a hundred thousand names have one or two pairs of equal
   // hashes, each only costing its two keys made once more.
@@ -142,7 +149,18 @@ std::optional<std::string> ConflictCheck(const JobListInputs& inputs,
   const JobListInputs& written = convert ? converted : inputs;
   const CodePage& code_page = utf8 ? CodePage::SingleByte() : text.code_page();
   const int64_t start = inputs.sequence ? StrToInt(inputs.start_number) : 0;
-  NameKeys keys(written, start, code_page, host);
+  // Names beyond ASCII are compared as characters, read as UTF-8. Each
+  // character of a converted name is one of the code page, and back, so the
+  // names as given compare as the ones written do, and are read without a
+  // conversion each; not where a short name may stand for a name.
+  const bool key_given = convert && !utf8 && !text.GivesShortNames();
+  NameKeys keys(
+      key_given ? inputs : written, start,
+      key_given ? text.given_code_page() : code_page, host,
+      IsAscii(inputs) ? nullptr
+      : key_given
+          ? EncoderText::AsGiven().WrittenToUtf8(ValueForm::kAnsi)
+          : text.WrittenToUtf8(utf8 ? ValueForm::kUtf8 : ValueForm::kAnsi));
   const size_t count = keys.count();
 
   KeySet input_keys(keys);
@@ -193,17 +211,21 @@ std::optional<std::string> BusyOutputCheck(const JobListInputs& inputs,
                                            const RunWatch& watch,
                                            EncoderHost host) {
   const CodePage& code_page = CodePage::System();
+  // The names as given, in the system's encoding.
+  const std::unique_ptr<CodePageConverter> to_utf8 =
+      EncoderText::AsGiven().WrittenToUtf8(ValueForm::kAnsi);
   std::unordered_set<std::string> busy;
   for (const std::unique_ptr<RunSession>& session : watch.sessions()) {
     for (size_t place = 0; place < session->total(); ++place) {
       if (session->outcome(place)) continue;
       busy.insert(FileNameKey(session->record().jobs[place].output_name,
-                              code_page, host));
+                              code_page, host, to_utf8.get()));
     }
   }
   if (busy.empty()) return std::nullopt;
   for (const RunJob& job : RecordRun(inputs, {}).jobs) {
-    if (busy.count(FileNameKey(job.output_name, code_page, host)) > 0) {
+    if (busy.count(
+            FileNameKey(job.output_name, code_page, host, to_utf8.get())) > 0) {
       return std::string(kSameOutputTwice) + job.output_name;
     }
   }

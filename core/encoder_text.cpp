@@ -187,7 +187,28 @@ std::string_view EncoderText::AnsiForm(std::string_view value, Names names,
       return buffer;
     }
   }
-  Refuse(value, names, CodePageFault());
+  Refuse(value, names, AnsiFault(value));
+}
+
+std::unique_ptr<CodePageConverter> EncoderText::WrittenToUtf8(
+    ValueForm form) const {
+  if (form == ValueForm::kUtf8) return nullptr;
+  if (converter_) {
+    if (converter_->code_page() == kUtf8CodePage) return nullptr;
+    return std::make_unique<CodePageConverter>(
+        "CP" + std::to_string(converter_->code_page()), kUtf8CodePage);
+  }
+  const std::string charset = CurrentLocaleCharset();
+  if (IsUtf8Charset(charset)) return nullptr;
+  return std::make_unique<CodePageConverter>(charset, kUtf8CodePage);
+}
+
+std::string EncoderText::AnsiFault(std::string_view value) const {
+  // A name whose bytes form no text of the system's encoding is another
+  // name wherever the encoder reads it.
+  if (!converter_->IsValidText(value))
+    return "is not valid text in the system's encoding";
+  return CodePageFault();
 }
 
 std::string EncoderText::CodePageFault() const {
@@ -245,6 +266,10 @@ std::string EncoderText::Shortened(
       if (short_path.empty() || short_part.empty() || !holds(short_part)) {
         return std::string();
       }
+      // A path relative to a drive's working folder ("C:Łódź\a.avi") keeps
+      // its drive before the short name.
+      if (begin == 0 && part.size() > 2 && part[1] == ':')
+        out += part.substr(0, 2);
       out += short_part;
     }
     if (end) return out;
@@ -280,7 +305,7 @@ std::string EncoderText::OpenableName(const std::string& path) const {
         });
     if (!shortened.empty()) return shortened;
   }
-  Refuse(path, Names::kFile, CodePageFault());
+  Refuse(path, Names::kFile, AnsiFault(path));
 }
 
 JobListInputs EncoderText::Apply(const JobListInputs& inputs,

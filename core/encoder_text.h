@@ -136,6 +136,13 @@ class EncoderText {
   /// `inputs` in `form` (Apply, ApplyUtf8, or the comment form).
   JobListInputs Apply(const JobListInputs& inputs, ValueForm form) const;
 
+  /// Whether a file's short name may stand for its name (WithShortNames).
+  bool GivesShortNames() const { return static_cast<bool>(short_name_); }
+
+  /// A converter from the values as `form` writes them (kAnsi or kUtf8)
+  /// into UTF-8; null where they are UTF-8 already.
+  std::unique_ptr<CodePageConverter> WrittenToUtf8(ValueForm form) const;
+
   /// Which bytes of the written values lead a double-byte character.
   const CodePage& code_page() const { return *code_page_; }
   /// Which bytes of the values as given lead one: the written values'
@@ -168,6 +175,9 @@ class EncoderText {
       const std::function<bool(std::string_view)>& holds) const;
   [[noreturn]] void Refuse(std::string_view value, Names names,
                            std::string_view why) const;
+  // Why `value` has no ANSI form: its bytes are no text, or the encoder's
+  // code page cannot hold it.
+  std::string AnsiFault(std::string_view value) const;
   // Why a value has no ANSI form: the encoder's code page cannot hold it.
   std::string CodePageFault() const;
 };

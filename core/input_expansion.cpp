@@ -152,29 +152,66 @@ std::vector<bool> FoldersAmong(const PackedStrings& inputs) {
   return folders;
 }
 
-// One folder given as an input, walked.
+struct FolderIdHash {
+  size_t operator()(const FolderId& id) const {
+    return std::hash<uint64_t>()(id.index * 0x9E3779B97F4A7C15ull ^ id.volume);
+  }
+};
+
+// One folder given as an input, walked. `listed` counts the folders
+// listed by every walk of one expansion.
 class FolderWalk {
  public:
-  FolderWalk(const InputTypes& types, ExpandedInputs& out)
-      : types_(types), out_(out) {}
+  FolderWalk(const InputTypes& types, const WalkProgress& progress,
+             size_t& listed, ExpandedInputs& out)
+      : types_(types), progress_(progress), listed_(listed), out_(out) {}
 
   // Adds the files under `folder` (whose identity is `id`); false when
-  // `folder` itself could not be listed.
+  // `folder` itself could not be listed. Folder by folder as a recursion
+  // would go, with a stack of its own: a deep tree needs no deep call
+  // stack.
   bool Walk(const std::string& folder, const FolderId& id) {
-    if (std::find(entered_.begin(), entered_.end(), id) != entered_.end()) {
-      return true;
-    }
-    entered_.push_back(id);
+    std::vector<std::pair<std::string, FolderId>> pending;
+    pending.emplace_back(folder, id);
+    bool first = true;
     std::vector<std::string> files;
     std::vector<std::pair<std::string, FolderId>> folders;
+    while (!pending.empty() && !out_.stopped) {
+      auto [path, folder_id] = std::move(pending.back());
+      pending.pop_back();
+      const bool listed = WalkOne(path, folder_id, files, folders);
+      if (first && !listed) return false;
+      first = false;
+      // The sub-folders come off the stack in their order.
+      for (auto sub = folders.rbegin(); sub != folders.rend(); ++sub) {
+        pending.emplace_back(Join(path, sub->first), sub->second);
+      }
+    }
+    return true;
+  }
+
+ private:
+  // Lists one folder: adds its files and gives its sub-folders in order
+  // in `folders`; nothing for a folder entered before. False when it
+  // could not be listed.
+  bool WalkOne(const std::string& folder, const FolderId& id,
+               std::vector<std::string>& files,
+               std::vector<std::pair<std::string, FolderId>>& folders) {
+    files.clear();
+    folders.clear();
+    if (!entered_.insert(id).second) return true;
+    std::string path;
     const bool listed = ListFolder(folder, [&](const FolderEntry& entry) {
       if (entry.hidden || entry.name == "." || entry.name == "..") return;
-      const std::string path = Join(folder, entry.name);
+      path = Join(folder, entry.name);
       // A link to a folder is walked like a folder; the identities keep a
-      // loop from going round more than once.
-      if (std::optional<FolderId> sub = FolderIdentity(path)) {
-        folders.emplace_back(entry.name, *sub);
-        return;
+      // loop from going round more than once. What surely is no folder
+      // needs no look.
+      if (entry.is_folder || entry.may_open_as_folder) {
+        if (std::optional<FolderId> sub = FolderIdentity(path)) {
+          folders.emplace_back(entry.name, *sub);
+          return;
+        }
       }
       if (!entry.is_folder && types_.Matches(entry.name)) {
         files.push_back(entry.name);
@@ -191,15 +228,19 @@ class FolderWalk {
     for (const std::string& file : files) {
       out_.files.push_back(Join(folder, file));
     }
-    for (const auto& [name, sub] : folders) Walk(Join(folder, name), sub);
+    ++listed_;
+    if (progress_ && !progress_(listed_, out_.files.size())) {
+      out_.stopped = true;
+    }
     return true;
   }
 
- private:
   const InputTypes& types_;
+  const WalkProgress& progress_;
+  size_t& listed_;
   ExpandedInputs& out_;
-  // The folders entered so far; few enough for a plain search.
-  std::vector<FolderId> entered_;
+  // The folders entered so far.
+  std::unordered_set<FolderId, FolderIdHash> entered_;
 };
 
 }  // namespace
@@ -258,7 +299,8 @@ std::string CannotReadNote(std::string_view folder) {
   return "cannot read " + std::string(folder);
 }
 
-ExpandedInputs ExpandInputs(PackedStrings inputs, const InputTypes& types) {
+ExpandedInputs ExpandInputs(PackedStrings inputs, const InputTypes& types,
+                            const WalkProgress& progress) {
   ExpandedInputs expanded;
   // Most lists name files only, and a long one is kept as it is.
   const std::vector<bool> folders = FoldersAmong(inputs);
@@ -267,7 +309,8 @@ ExpandedInputs ExpandInputs(PackedStrings inputs, const InputTypes& types) {
     return expanded;
   }
   std::string path;
-  for (size_t k = 0; k < inputs.size(); ++k) {
+  size_t listed = 0;
+  for (size_t k = 0; k < inputs.size() && !expanded.stopped; ++k) {
     const std::string_view input = inputs[k];
     path.assign(input);
     const std::optional<FolderId> folder =
@@ -277,8 +320,9 @@ ExpandedInputs ExpandInputs(PackedStrings inputs, const InputTypes& types) {
       continue;
     }
     const size_t before = expanded.files.size();
-    FolderWalk walk(types, expanded);
-    if (walk.Walk(path, *folder) && expanded.files.size() == before) {
+    FolderWalk walk(types, progress, listed, expanded);
+    if (walk.Walk(path, *folder) && expanded.files.size() == before &&
+        !expanded.stopped) {
       expanded.notes.push_back(NoVideoFilesNote(input));
     }
   }

@@ -7,6 +7,8 @@
 // What it does not: look into the files. A file given by itself is taken
 // whatever its extension; only the files found in a folder are filtered.
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,7 +54,15 @@ struct ExpandedInputs {
   /// in <folder>" for a given folder that adds nothing, "cannot read
   /// <folder>" for a folder under it that could not be listed.
   std::vector<std::string> notes;
+  /// The walk was stopped part way (WalkProgress said so): `files` holds
+  /// what was found until then.
+  bool stopped = false;
 };
+
+/// Told after each folder a walk lists: how many folders it has listed and
+/// how many files it has found so far. Returns false to stop the walk. It
+/// is called on the thread that walks.
+using WalkProgress = std::function<bool(size_t folders, size_t files)>;
 
 /// The text of a note for a given folder without files of `types`.
 std::string NoVideoFilesNote(std::string_view folder);
@@ -67,7 +77,11 @@ std::string CannotReadNote(std::string_view folder);
 /// walked once. Every other name is kept as it is, whatever it names. A
 /// found file's name is its folder's as given, the system's separator
 /// (unless the folder's name ends with one) and the entry's name. Inputs
-/// without a folder come back as they are, not copied.
-ExpandedInputs ExpandInputs(PackedStrings inputs, const InputTypes& types);
+/// without a folder come back as they are, not copied. The time a walk
+/// takes grows with the entries it lists, however many folders there are.
+/// `progress`, where given, follows the walk and may stop it; inputs after
+/// the one being walked are then left out too.
+ExpandedInputs ExpandInputs(PackedStrings inputs, const InputTypes& types,
+                            const WalkProgress& progress = nullptr);
 
 }  // namespace zantor

@@ -10,6 +10,7 @@
 #include "base/file_io.h"
 #include "base/string_list.h"
 #include "base/text.h"
+#include "base/user_text.h"
 #include "core/encoder_text.h"
 #include "core/placeholders.h"
 
@@ -179,7 +180,9 @@ void MakeJobList(const std::string& destination, const std::string& job_dir,
                  const std::function<void()>& before_commit,
                  WrittenJobList* written) {
   TStringList template_lines;
-  template_lines.LoadFromFile(job_dir + inputs.template_name);
+  const std::string template_path = job_dir + inputs.template_name;
+  template_lines.SetText(
+      TextOfUserFile(ReadFileBytes(template_path), template_path));
 
   const int64_t start =
       inputs.job_numbers.empty() ? StrToInt(inputs.start_number) : 0;

@@ -9,7 +9,7 @@ namespace zantor {
 namespace {
 
 constexpr std::string_view kSaveCalls[] = {"SaveAVI", "SaveCompatibleAVI",
-                                           "SaveWAV"};
+                                           "SaveWAV", "ExportViaEncoderSet"};
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -77,12 +77,21 @@ std::vector<size_t> SaveNames(std::string_view line) {
   return names;
 }
 
-// Whether `line` opens its input with the successors' Open(name, "", 0).
+// Whether `line` opens its input with the successors' Open(name, "", 0),
+// the form only they write (the encoder itself reads Open(name) too, in its
+// ANSI code page).
 bool OpensWithUtf8(std::string_view line) {
   const size_t at = line.find("Open");
   if (at == std::string_view::npos) return false;
   const size_t quote = line.find('"', at);
-  return quote != std::string_view::npos && ReadsUtf8(line, quote + 1);
+  if (quote == std::string_view::npos || !ReadsUtf8(line, quote + 1))
+    return false;
+  size_t end = quote + 1;
+  while (end < line.size() && line[end] != '"')
+    end += line[end] == '\\' ? 2 : 1;
+  ++end;
+  while (end < line.size() && IsBlank(line[end])) ++end;
+  return end < line.size() && line[end] == ',';
 }
 
 // The lines of `text` as the encoder's text-mode reading gives them.

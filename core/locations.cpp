@@ -8,6 +8,7 @@
 #include "base/file_status.h"
 #include "base/text.h"
 #include "base/user_folder.h"
+#include "base/user_text.h"
 
 namespace zantor {
 namespace {
@@ -110,8 +111,9 @@ Locations ProgramLocations(std::string_view executable_path) {
 
 TStringList LoadSettings(const std::string& app_dir) {
   TStringList settings;
+  const std::string path = app_dir + std::string(kSettingsFileName);
   settings.SetText(
-      UserFileText(ReadFileBytes(app_dir + std::string(kSettingsFileName))));
+      UserFileText(std::string(TextOfUserFile(ReadFileBytes(path), path))));
   return settings;
 }
 

@@ -1,6 +1,7 @@
 #include "core/script_calls.h"
 
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace zantor {
@@ -19,6 +20,8 @@ enum class Argument { kNone, kString, kOther };
 struct Call {
   std::string_view name;
   std::vector<Argument> arguments;
+  // Whether its closing parenthesis stands on the line.
+  bool closed = false;
 };
 
 // The name right before an opening parenthesis at `open` (blanks between
@@ -31,11 +34,25 @@ std::string_view NameBefore(std::string_view line, size_t open) {
   return line.substr(begin, end - begin);
 }
 
+// The calls besides Open and the Save calls whose strings the successors
+// read as UTF-8.
+constexpr std::string_view kUtf8Calls[] = {"Append", "AppendSequence",
+                                           "OpenSequence", "SetSourceExternal",
+                                           "ExportViaEncoderSet"};
+
 bool CallReadsUtf8(const Call& call) {
   if (call.name == "Open") {
-    return call.arguments.size() >= 2 && call.arguments[1] == Argument::kString;
+    // Only Open(name, 0, 0) (and its forms with more arguments) reads the
+    // ANSI code page: a number second.
+    if (call.arguments.size() >= 2)
+      return call.arguments[1] == Argument::kString;
+    return call.closed;
   }
-  return call.name == "Append" || call.name.substr(0, 4) == "Save";
+  if (call.name.substr(0, 4) == "Save") return true;
+  for (std::string_view name : kUtf8Calls) {
+    if (call.name == name) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -104,7 +121,10 @@ bool ReadsUtf8(std::string_view text, size_t pos) {
     } else if (c == ',') {
       awaiting_argument = !open.empty();
     } else if (c == ')') {
-      if (!open.empty()) open.pop_back();
+      if (!open.empty()) {
+        calls[open.back()].closed = true;
+        open.pop_back();
+      }
       awaiting_argument = false;
     } else {
       start_argument(Argument::kOther);

@@ -2,12 +2,15 @@
 // Which strings of a job's script the encoder reads as UTF-8.
 //
 // The encoder reads every string of its script in its ANSI code page. Its
-// successors read the file names of their file calls as UTF-8 instead:
-// VirtualDub.Open(name, "driver", flags) (the form whose second argument
-// is a string, which they write themselves), Append and every Save call
-// (SaveAVI, SaveCompatibleAVI, SaveSegmentedAVI, SaveWAV, ...). The old
-// form VirtualDub.Open(name, 0, 0), every other call and the comment lines
-// ("// $input ...") stay in the ANSI code page.
+// successors read the strings of their file calls as UTF-8 instead:
+// VirtualDub.Open(name) with one argument and VirtualDub.Open(name,
+// "driver", ...) (the form whose second argument is a string, which they
+// write themselves), Append, OpenSequence, AppendSequence,
+// audio.SetSourceExternal, ExportViaEncoderSet (its file name and its
+// set's name) and every Save call (SaveAVI, SaveCompatibleAVI,
+// SaveSegmentedAVI, SaveWAV, ...). The old form VirtualDub.Open(name, 0,
+// 0), every other call and the comment lines ("// $input ...") stay in the
+// ANSI code page.
 //
 // What it does not: run the script. The call is told from the line's own
 // text: the name before the opening parenthesis of the innermost call

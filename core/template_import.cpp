@@ -3,8 +3,11 @@
 #include <array>
 #include <string_view>
 
+#include "base/errors.h"
+#include "base/file_io.h"
 #include "base/string_list.h"
 #include "base/text.h"
+#include "base/user_text.h"
 
 namespace zantor {
 namespace {
@@ -34,10 +37,16 @@ constexpr std::array<std::string_view, 9> kImportCommands = {
 
 }  // namespace
 
+ENoSavedJobListError::ENoSavedJobListError(std::string_view source)
+    : Exception("\"" + std::string(source) +
+                "\" is no saved job list: it has fewer than six lines") {}
+
 std::string ImportTemplate(const std::string& source,
                            const std::string& job_folder, TBRegExp& regexp) {
   TStringList lines;
-  lines.LoadFromFile(source);
+  lines.SetText(TextOfUserFile(ReadFileBytes(source), source));
+  if (lines.Count() < static_cast<size_t>(kHeadLines))
+    throw ENoSavedJobListError(source);
   for (int i = 0; i < kHeadLines; ++i) lines.Delete(0);
 
   // The list's text has CR LF after every line whatever breaks the source

@@ -3,9 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "base/errors.h"
 #include "base/string_list.h"
+#include "base/user_text.h"
 #include "core/template_import.h"
 #include "fuzz/fuzz_support.h"
 
@@ -16,15 +18,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::WriteFile(source, bytes);
 
   TStringList source_lines;
-  source_lines.SetText(bytes);
+  try {
+    // A byte-order mark before the text is no line of it.
+    source_lines.SetText(TextOfUserFile(bytes, source));
+  } catch (const EUtf16TextError&) {
+    // Left empty: the import must refuse such a source.
+  }
 
   static TBRegExp regexp;
   std::string entry;
   try {
     entry = ImportTemplate(source, fuzz::ScratchFolder(), regexp);
-  } catch (const EListError&) {
+  } catch (const ENoSavedJobListError&) {
     FUZZ_CHECK(source_lines.Count() < 6,
                "only a source of fewer than six lines is refused");
+    return 0;
+  } catch (const EUtf16TextError&) {
+    const std::string_view head = std::string_view(bytes).substr(0, 2);
+    FUZZ_CHECK(head == "\xFF\xFE" || head == "\xFE\xFF" ||
+                   head.find('\0') != std::string_view::npos,
+               "only a source saved as UTF-16 is refused as such");
     return 0;
   }
   FUZZ_CHECK(source_lines.Count() >= 6,

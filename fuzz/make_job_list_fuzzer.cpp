@@ -30,6 +30,7 @@
 #include "base/errors.h"
 #include "base/string_list.h"
 #include "base/text.h"
+#include "base/user_text.h"
 #include "core/encoder_text.h"
 #include "core/job_list.h"
 #include "core/placeholders.h"
@@ -39,6 +40,14 @@
 namespace {
 
 using namespace zantor;
+
+// How a text saved as UTF-16 starts: a mark FF FE or FE FF, or a NUL among
+// its first two bytes.
+bool IsUtf16Text(std::string_view bytes) {
+  const std::string_view head = bytes.substr(0, 2);
+  return head == "\xFF\xFE" || head == "\xFE\xFF" ||
+         head.find('\0') != std::string_view::npos;
+}
 
 struct Case {
   JobListInputs inputs;
@@ -96,7 +105,8 @@ std::string ScriptForm(const std::string& path, TBRegExp& regexp) {
 // The job list built job by job with those steps.
 std::string ModelList(const Case& c, int32_t start, TBRegExp& regexp) {
   TStringList lines;
-  lines.SetText(c.template_bytes);
+  // A byte-order mark before the template is no part of it.
+  lines.SetText(TextOfUserFile(c.template_bytes, "t.job"));
   const std::string template_text = lines.Text();
   const int64_t count = static_cast<int64_t>(c.inputs.input_paths.size());
   std::string out = "// $numjobs " + IntToStr(start + count - 1) + "\r\n";
@@ -151,6 +161,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   JobListInputs inputs = c.inputs;
   inputs.template_name = "t.job";
   static TBRegExp regexp;
+  // A template saved as UTF-16 is refused (other checks may refuse first),
+  // and the destination stays as it was.
+  if (IsUtf16Text(c.template_bytes)) {
+    try {
+      MakeJobList(destination, folder, inputs, regexp,
+                  EncoderText::AsGiven(*c.code_page, ScriptText::kAnsi));
+    } catch (const Exception&) {
+      FUZZ_CHECK(fuzz::ReadFile(destination) == "old",
+                 "a failure must leave the file alone");
+      return 0;
+    }
+    FUZZ_CHECK(false, "a template saved as UTF-16 must be refused");
+  }
   try {
     MakeJobList(
         destination, folder, inputs, regexp,

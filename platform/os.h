@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/errors.h"
@@ -29,6 +30,21 @@ std::string ExecutablePath();
 /// checked. Raises Exception when the system cannot tell the working
 /// folder.
 std::string AbsolutePath(const std::string& path);
+
+/// The path by which this system reaches the file `path` (the part after
+/// the share's name, "/" separated, may be empty) on the network share
+/// `share` of the server `server`, as a smb:// URL names it. On Windows the
+/// share's UNC name; elsewhere the path under the desktop's mount of the
+/// share (GVfs, in $XDG_RUNTIME_DIR/gvfs), where the desktop has mounted
+/// it. nullopt where there is none.
+std::optional<std::string> SharePath(std::string_view server,
+                                     std::string_view share,
+                                     std::string_view path);
+
+/// Whether `path` names its file without the working folder: a full path
+/// of this system, or one in Windows' form ("D:\x", "D:/x", "\\server\x"),
+/// which a list made for a Windows machine names.
+bool IsWholePath(std::string_view path);
 
 /// Whether the standard error stream is a terminal, where a line can be
 /// redrawn in place; false for a file or a pipe.

@@ -13,8 +13,9 @@ struct Job {
   std::string input;
   std::string output;
   /// Whether the script opens the input with VirtualDub.Open(name, "", 0),
-  /// the form whose second argument is a string: the encoder's successors
-  /// read that name as UTF-8, and the old form's in the ANSI code page.
+  /// the form whose second argument is a string, or with Open(name) alone:
+  /// the encoder's successors read that name as UTF-8, and the old form's
+  /// (a number second) in the ANSI code page.
   bool input_in_string_form = false;
 };
 
@@ -35,7 +36,7 @@ inline std::string LiteralAfter(const std::string& line,
 }
 
 // Whether the argument after the string literal that follows `call` in
-// `line` is a string too.
+// `line` is a string too, or there is none.
 inline bool SecondArgumentIsString(const std::string& line,
                                    const std::string& call) {
   size_t at = line.find(call);
@@ -47,6 +48,7 @@ inline bool SecondArgumentIsString(const std::string& line,
   }
   for (++i; i < line.size() && line[i] == ' '; ++i) {
   }
+  if (i < line.size() && line[i] == ')') return true;
   if (i >= line.size() || line[i] != ',') return false;
   for (++i; i < line.size() && line[i] == ' '; ++i) {
   }

@@ -13,6 +13,8 @@
 #include <memory>
 
 #include "ui/input_item_delegate.h"
+#include "ui/item_text.h"
+#include "ui/walk_progress.h"
 
 namespace zantor::ui {
 namespace {
@@ -71,8 +73,12 @@ InputList::InputList(QListWidget* list, QLabel* counter, HandlerGuard guard,
 std::vector<std::string> InputList::Add(const std::vector<std::string>& names,
                                         const InputTypes& types) {
   ClearMarks();
-  ExpandedInputs expanded =
-      ExpandInputs(PackedStrings(names.begin(), names.end()), types);
+  ExpandedInputs expanded = ExpandWithProgress(
+      list_->window(), PackedStrings(names.begin(), names.end()), types);
+  if (expanded.stopped) {
+    expanded.notes.push_back(
+        WalkStoppedNote(expanded.files.size()).toStdString());
+  }
   {
     const Bulk bulk(bulk_);
     for (std::string_view name : expanded.files) {
@@ -184,7 +190,7 @@ void InputList::ShowMenu(const QPoint& at) {
 
 QListWidgetItem* InputList::MakeItem(const std::string& name) const {
   const QByteArray bytes(name.data(), static_cast<qsizetype>(name.size()));
-  auto* item = new QListWidgetItem(QFile::decodeName(bytes));
+  auto* item = new QListWidgetItem(OneLine(QFile::decodeName(bytes)));
   item->setData(kNameBytesRole, bytes);
   item->setToolTip(item->text());
   return item;

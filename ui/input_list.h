@@ -56,9 +56,11 @@ class InputList : public QObject {
 
   /// Appends `names` (bytes in the system's code page) in their order,
   /// each folder among them as the video files of `types` under it
-  /// (ExpandInputs); takes the marks away and rewrites the counter, also
-  /// when nothing was added. Returns the notes of the expansion, for the
-  /// status line.
+  /// (ExpandInputs, on a worker thread with a dialog that shows its
+  /// progress and may stop it once it takes longer than a moment); takes
+  /// the marks away and rewrites the counter, also when nothing was added.
+  /// Returns the notes of the expansion, for the status line; a walk the
+  /// user stopped adds what it found until then and says so.
   std::vector<std::string> Add(const std::vector<std::string>& names,
                                const InputTypes& types);
   /// Removes every item.

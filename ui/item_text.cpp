@@ -250,4 +250,24 @@ ItemText ItemTextFor(const QString& path,
   return item;
 }
 
+QString OneLine(QString text) {
+  QString line;
+  line.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i].unicode();
+    if (c == u'\r' || c == u'\n' || c == 0x85 || c == 0x2028 || c == 0x2029) {
+      // A break of CR LF is one break.
+      if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+      line += QChar(kLineBreakMark);
+    } else if (c == u'\t') {
+      line += QChar(kTabMark);
+    } else if (c < 0x20 || c == 0x7F) {
+      line += QChar(QChar::ReplacementCharacter);
+    } else {
+      line += text[i];
+    }
+  }
+  return line;
+}
+
 }  // namespace zantor::ui

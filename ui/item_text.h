@@ -39,6 +39,18 @@ QString ElideApart(const QString& text, const std::vector<QString>& neighbours,
                    int width, const TextWidth& measure,
                    Shorten otherwise = Shorten::kMiddle);
 
+/// What stands for a line break in a text shown on one line: a pilcrow,
+/// which every font has.
+inline constexpr char16_t kLineBreakMark = 0x00B6;
+/// What stands for a tab there.
+inline constexpr char16_t kTabMark = 0x2192;
+
+/// `text` as one line, so that a name holding a line break stays within
+/// its row: each line break (CR, LF, CR LF, the Unicode line and paragraph
+/// separators) as kLineBreakMark, a tab as kTabMark, any other control
+/// character as the replacement character U+FFFD.
+QString OneLine(QString text);
+
 /// The two parts of an item's text.
 struct ItemText {
   /// The file name, shortened where it does not fit.

@@ -40,6 +40,7 @@
 #include "core/template_catalogue.h"
 #include "core/template_import.h"
 #include "ui/desktop_notice.h"
+#include "ui/dropped_names.h"
 #include "ui/input_list.h"
 #include "ui/remembered_values.h"
 #include "ui/window_font.h"
@@ -82,27 +83,6 @@ std::string FromBytes(const QByteArray& bytes) {
 
 QString Latin1(std::string_view text) {
   return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-// A path from a dialog as the system's 8-bit bytes, with the platform's
-// separators (Qt hands out "/" on Windows too).
-std::string FileNameBytes(const QString& path) {
-  return FromBytes(QFile::encodeName(QDir::toNativeSeparators(path)));
-}
-
-// The name of a dropped object as the system's bytes; nullopt for a URL
-// that names no local file.
-std::optional<std::string> DroppedName(const QUrl& url) {
-  if (!url.isLocalFile()) return std::nullopt;
-  // A POSIX name ("/" separates) is any bytes: take them from the URL's
-  // percent-encoding rather than through QString, which would replace bytes
-  // that are not valid in the locale's encoding. A Windows name is text of
-  // the ANSI code page.
-  if (kPathDelim == '/' && url.host().isEmpty()) {
-    return FromBytes(QByteArray::fromPercentEncoding(
-        url.path(QUrl::FullyEncoded).toLatin1()));
-  }
-  return FileNameBytes(url.toLocalFile());
 }
 
 // Accepts a drag of file names without letting the source move them away:
@@ -355,24 +335,18 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 void TForm1::WMDropFiles(const QList<QUrl>& urls) {
   // Names are kept whole: one cut to a length limit would name a file that
   // does not exist.
-  std::vector<std::string> names;
-  for (const QUrl& url : urls) {
-    if (std::optional<std::string> name = DroppedName(url)) {
-      names.push_back(std::move(*name));
-    }
-  }
-  AddInputs(names);
+  const DroppedNames dropped = ReadDroppedNames(urls);
+  AddInputs(dropped.names,
+            QStringList(dropped.notes.begin(), dropped.notes.end()));
 }
 
-void TForm1::AddInputs(const std::vector<std::string>& names) {
+void TForm1::AddInputs(const std::vector<std::string>& names,
+                       QStringList texts) {
   const std::vector<std::string> notes =
       input_list_->Add(names, InputTypes::FromSettings(Settings));
-  if (notes.empty()) return;
-  QStringList texts;
-  for (const std::string& note : notes) {
+  for (const std::string& note : notes)
     texts << QFile::decodeName(ToBytes(note));
-  }
-  SetStatusText(texts.join(QStringLiteral("; ")));
+  if (!texts.empty()) SetStatusText(texts.join(QStringLiteral("; ")));
 }
 
 void TForm1::btnClearClick() {
@@ -536,8 +510,10 @@ JobListInputs TForm1::CurrentInputs() const {
   inputs.template_name = SelectedTemplate();
   const std::vector<std::string> names = InputNames();
   inputs.input_paths = PackedStrings(names.begin(), names.end());
-  inputs.start_number = FromBytes(edtCnt->text().toLocal8Bit());
   inputs.sequence = cbSeq->isChecked();
+  // Unticked, the box is disabled and its number not read: jobs count from 1.
+  inputs.start_number =
+      inputs.sequence ? FromBytes(edtCnt->text().toLocal8Bit()) : "1";
   inputs.output_dir = FromBytes(edtOutputdir->text().toLocal8Bit());
   inputs.prefix = FromBytes(edtPrefix->text().toLocal8Bit());
   return inputs;

@@ -16,6 +16,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <memory>
 #include <optional>
@@ -134,9 +135,11 @@ class TForm1 : public QMainWindow {
   /// order, a folder as the video files under it (AddInputs).
   void WMDropFiles(const QList<QUrl>& urls);
   /// Appends `names` to the input list as a drop does, and rewrites the
-  /// counter (also when none was added); what the folders among them gave
-  /// nothing or could not be read for is named in the status line.
-  void AddInputs(const std::vector<std::string>& names);
+  /// counter (also when none was added); `notes` (what a drop left out),
+  /// and what the folders among them gave nothing or could not be read
+  /// for, are named in the status line.
+  void AddInputs(const std::vector<std::string>& names,
+                 QStringList notes = QStringList());
 
   /// True when a template is selected, an output folder is given, the
   /// input list is not empty and no job writes over another job's output

@@ -71,6 +71,8 @@ class ScopedHandle {
   bool valid() const {
     return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE;
   }
+  /// Gives the handle up to the caller, who closes it.
+  HANDLE Release() { return std::exchange(handle_, nullptr); }
   void Reset(HANDLE handle = nullptr) {
     if (valid()) CloseHandle(handle_);
     handle_ = handle;

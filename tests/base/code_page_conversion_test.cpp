@@ -79,7 +79,7 @@ struct ConversionCase {
   std::string expected;
 };
 
-TEST(CodePageConverterTest, ConvertsCharactersAndKeepsWhatIsNoCharacter) {
+TEST(CodePageConverterTest, ConvertsEachCharacterToOneOfTheCodePage) {
   const ConversionCase cases[] = {
       {"ASCII stays", 1252, "D:\\cap\\a b.mpg", "D:\\cap\\a b.mpg"},
       {"Latin-1 letter", 1252, "/home/me/caf\xC3\xA9.mpg",
@@ -89,13 +89,16 @@ TEST(CodePageConverterTest, ConvertsCharactersAndKeepsWhatIsNoCharacter) {
        "/v/\x93\xae\x89\xe6 \x87\x40.mpg"},
       {"a second byte that is a backslash", 932, "D:\\\xE8\xA1\xA8\\a.avi",
        "D:\\\x95\x5C\\a.avi"},
-      {"bytes that are no UTF-8 pass unchanged", 1252,
-       "/old/\x93\xae\x89\xe6.mpg", "/old/\x93\xae\x89\xe6.mpg"},
-      {"an invalid byte between characters", 1252, "\xC3\xA9\xFF\xC3\xA9",
-       "\xE9\xFF\xE9"},
-      {"a sequence cut at the end", 1252, "a\xE5\x8B", "a\xE5\x8B"},
-      {"UTF-8 for a Unicode-only language", 65001, "\xE0\xA4\xB9\xFF.mpg",
-       "\xE0\xA4\xB9\xFF.mpg"},
+      {"UTF-8 for a Unicode-only language", 65001, "\xE0\xA4\xB9.mpg",
+       "\xE0\xA4\xB9.mpg"},
+      // Letters the code page has whole, and a letter and a combining mark
+      // given as two characters, each one byte.
+      {"Vietnamese: a Latin-1 letter", 1258, "caf\xC3\xA9.avi", "caf\xE9.avi"},
+      {"Vietnamese: a letter of its own", 1258, "\xC3\xAA.avi", "\xEA.avi"},
+      {"Vietnamese: letter and mark as given", 1258, "e\xCC\x81.avi",
+       "e\xEC.avi"},
+      {"Hebrew: letter and point as given", 1255, "\xD7\xA9\xD7\x81.avi",
+       "\xF9\xD1.avi"},
       {"Cyrillic", 1251, "\xD0\xB2\xD0\xB8\xD0\xB4\xD0\xB5\xD0\xBE",
        "\xE2\xE8\xE4\xE5\xEE"},
   };
@@ -138,6 +141,11 @@ TEST(CodePageConverterTest, CharacterOutsideTheCodePageIsRefusedByName) {
       {932,
        "/v/\xC2\xA5"
        "100.mpg"},  // the yen sign, whose best fit is "\"
+      // Written as a letter and a combining mark, which the encoder reads
+      // as two characters: another name.
+      {1258, "/v/\xE1\xBA\xBF.avi"},          // U+1EBF, e circumflex acute
+      {1258, "/v/caf\xC3\xA9 \xE1\xBB\x87"},  // U+1EC7 after a plain name
+      {1255, "/v/\xEF\xAC\xAA.avi"},          // U+FB2A, shin with shin dot
   };
   for (const Case& c : cases) {
     CodePageConverter converter("UTF-8", c.code_page);
@@ -149,6 +157,43 @@ TEST(CodePageConverterTest, CharacterOutsideTheCodePageIsRefusedByName) {
                 "\"" + c.utf8 +
                     "\" cannot be written in the encoder's code page " +
                     std::to_string(c.code_page));
+    }
+  }
+}
+
+#ifndef _WIN32
+// The same from a source character set other than UTF-8 (the locale's),
+// which converts a whole name at once before it looks at each character.
+// Windows' programs here run in UTF-8, so only the C library's converter
+// reads another source character set.
+TEST(CodePageConverterTest, WholeNamesAreHeldToOneCharacterForEachToo) {
+  const CodePageConverter converter("VISCII", 1258);
+  EXPECT_EQ(converter.Convert("caf\xE9.avi"), "caf\xE9.avi");
+  EXPECT_THROW(converter.Convert("/v/\xAA.avi"), ECodePageError);  // U+1EBF
+}
+#endif
+
+// Bytes that form no character of the source character set are no name:
+// Wine would read them as another.
+TEST(CodePageConverterTest, BytesThatAreNoTextAreRefusedByName) {
+  const ConversionCase cases[] = {
+      {"another encoding's name", 1252, "/old/\x93\xae\x89\xe6.mpg", ""},
+      {"an invalid byte between characters", 1252, "\xC3\xA9\xFF\xC3\xA9", ""},
+      {"a sequence cut at the end", 932, "a\xE5\x8B", ""},
+      {"UTF-8 for a Unicode-only language", 65001, "\xE0\xA4\xB9\xFF.mpg", ""},
+  };
+  for (const ConversionCase& c : cases) {
+    const CodePageConverter converter("UTF-8", c.code_page);
+    std::string out;
+    EXPECT_FALSE(converter.TryConvert(c.utf8, out)) << c.what;
+    EXPECT_FALSE(converter.IsValidText(c.utf8)) << c.what;
+    try {
+      converter.Convert(c.utf8);
+      ADD_FAILURE() << c.what << ": converted";
+    } catch (const ECodePageError& error) {
+      EXPECT_EQ(std::string(error.what()),
+                "\"" + c.utf8 + "\" is not valid text in the system's encoding")
+          << c.what;
     }
   }
 }
@@ -172,7 +217,8 @@ TEST(CodePageConverterTest, MarkedConversionPutsOneQuestionMarkPerCharacter) {
        "\xC2\xA5"
        "1.avi",
        "?1.avi"},
-      {"bytes that are no UTF-8 pass unchanged", 1252, "\xFF\xC5\x81", "\xFF?"},
+      {"a byte that is no UTF-8", 1252, "\xFF\xC5\x81", "??"},
+      {"a letter written as two", 1258, "\xE1\xBA\xBF.avi", "?.avi"},
   };
   for (const ConversionCase& c : cases) {
     CodePageConverter converter("UTF-8", c.code_page);

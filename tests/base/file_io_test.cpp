@@ -4,12 +4,15 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #endif
 
 #include <algorithm>
 #include <functional>
+#include <future>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -101,6 +104,144 @@ TEST_F(AtomicFileWriterTest, AbandonedWriterLeavesTheOldFile) {
   EXPECT_EQ(ReadBytes(dir / "a.jobs"), "old");
   EXPECT_EQ(FolderNames(dir.path()), std::vector<std::string>{"a.jobs"});
 }
+
+// Names of the longest length the system allows are saved: the temporary
+// name beside them must not be longer. On POSIX systems a name may have 255
+// bytes (85 Japanese characters); on Windows a path may have 259 characters.
+TEST_F(AtomicFileWriterTest, NamesOfTheGreatestLengthAreSaved) {
+  const std::string japanese = "\xE8\xA1\xA8";  // three bytes, one character
+#ifdef _WIN32
+  const size_t characters = 259 - dir.path().size();
+#else
+  const size_t characters = 255;
+#endif
+  std::string three_bytes;
+  for (size_t i = 0; i < characters / 3; ++i) three_bytes += japanese;
+  const struct {
+    const char* what;
+    std::string name;
+  } cases[] = {
+      {"ASCII", std::string(characters, 'a')},
+#ifndef _WIN32
+      // On Windows the ASCII name reaches the path's limit of 259
+      // characters; under Wine a name of as many Japanese characters would
+      // not fit the host's 255 bytes a name.
+      {"Japanese", three_bytes},
+      {"Japanese and ASCII", three_bytes.substr(3) + "abc"},
+#endif
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteBytes(dir / c.name, "old");
+    WriteFileAtomically(dir / c.name, "new");
+    EXPECT_EQ(ReadBytes(dir / c.name), "new");
+    EXPECT_EQ(FolderNames(dir.path()), std::vector<std::string>{c.name});
+    EXPECT_TRUE(RemoveFile(dir / c.name));
+  }
+}
+
+// The temporary name is no longer than the name it stands beside, counted
+// in bytes and in characters, and lies in the same folder; a short name
+// gets a name of kShortTemporaryName characters.
+TEST(TemporaryPathBesideTest, FitsWhereTheNameFits) {
+  const auto characters = [](std::string_view text) {
+    return static_cast<size_t>(std::count_if(
+        text.begin(), text.end(),
+        [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+  };
+  const std::string japanese = "\xE8\xA1\xA8";
+  const struct {
+    const char* what;
+    std::string name;
+  } cases[] = {
+      {"one character", "a"},
+      {"eight characters", "abcdefgh"},
+      {"nine characters", "abcdefghi"},
+      {"a usual name", "episode 1.jobs"},
+      {"255 bytes", std::string(255, 'n')},
+      {"Japanese", japanese + japanese + japanese + japanese + japanese +
+                       japanese + japanese + japanese + japanese + "x"},
+      {"emoji",
+       "\xF0\x9F\x8E\xA5\xF0\x9F\x8E\xA5"
+       "\xF0\x9F\x8E\xA5\xF0\x9F\x8E\xA5\xF0\x9F\x8E\xA5\xF0\x9F\x8E\xA5"
+       "\xF0\x9F\x8E\xA5\xF0\x9F\x8E\xA5\xF0\x9F\x8E\xA5.avi"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (uint64_t random : {uint64_t{0}, uint64_t{12345}, ~uint64_t{0}}) {
+      const std::string folder = "/some/folder/";
+      const std::string path = TemporaryPathBeside(folder + c.name, random);
+      ASSERT_EQ(path.rfind(folder, 0), 0u) << path;
+      const std::string name = path.substr(folder.size());
+      EXPECT_EQ(name.find('/'), std::string::npos) << name;
+      EXPECT_NE(name, c.name);
+      EXPECT_EQ(name.front(), '.');
+      if (characters(c.name) < kShortTemporaryName) {
+        EXPECT_EQ(name.size(), kShortTemporaryName) << name;
+      } else {
+        EXPECT_LE(name.size(), c.name.size()) << name;
+        EXPECT_EQ(characters(name), characters(c.name)) << name;
+      }
+    }
+  }
+  EXPECT_NE(TemporaryPathBeside("/f/report.jobs", 1),
+            TemporaryPathBeside("/f/report.jobs", 2));
+}
+
+#ifndef _WIN32  // POSIX only: FIFOs, device nodes and /proc
+// What cannot be replaced is written into and stays as it was: a FIFO (its
+// reader gets the bytes), a device node (with the numbers of the system's
+// null device, made here), a pipe named through /proc/self/fd and a link to
+// a FIFO. No temporary file is left beside any of them.
+TEST_F(AtomicFileWriterTest, WritesIntoWhatIsNoRegularFile) {
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
+  ASSERT_EQ(symlink((dir / "fifo").c_str(), (dir / "link").c_str()), 0);
+  const bool device =
+      mknod((dir / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+  int pipe_ends[2];
+  ASSERT_EQ(pipe(pipe_ends), 0);
+  const std::string pipe_name = "/proc/self/fd/" + std::to_string(pipe_ends[1]);
+  const std::vector<std::string> names = FolderNames(dir.path());
+
+  // Reads everything a reader of `path` gets, on a thread of its own.
+  const auto read_all = [](int fd) {
+    std::string got;
+    char chunk[4096];
+    ssize_t n;
+    while ((n = read(fd, chunk, sizeof chunk)) > 0)
+      got.append(chunk, static_cast<size_t>(n));
+    close(fd);
+    return got;
+  };
+  const std::string list = "// $numjobs 1\r\n// $done\r\n";
+  for (const std::string name : {"fifo", "link"}) {
+    SCOPED_TRACE(name);
+    std::future<std::string> reader = std::async(std::launch::async, [&] {
+      return read_all(open((dir / "fifo").c_str(), O_RDONLY));
+    });
+    WriteFileAtomically(dir / name, list);
+    EXPECT_EQ(reader.get(), list);
+  }
+  struct stat st {};
+  ASSERT_EQ(lstat((dir / "fifo").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  ASSERT_EQ(lstat((dir / "link").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+
+  WriteFileAtomically(pipe_name, list);
+  close(pipe_ends[1]);
+  EXPECT_EQ(read_all(pipe_ends[0]), list);
+
+  if (device) {
+    WriteFileAtomically(dir / "null", list);
+    ASSERT_EQ(lstat((dir / "null").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+    EXPECT_EQ(st.st_rdev, makedev(1, 3));
+  }
+  EXPECT_EQ(FolderNames(dir.path()), names);
+  if (!device) GTEST_SKIP() << "this process may not make a device node";
+}
+#endif
 
 #ifndef _WIN32  // POSIX only: file modes
 TEST_F(AtomicFileWriterTest, KeepsTheModeOfTheReplacedFile) {

@@ -16,7 +16,7 @@ std::vector<std::string> Strings(const PackedStrings& list) {
   return std::vector<std::string>(list.begin(), list.end());
 }
 
-TEST(PackedStringsTest, NonEmptyLinesSplitAtEveryKindOfLineBreak) {
+TEST(PackedStringsTest, NonBlankLinesSplitAtEveryKindOfLineBreak) {
   const struct {
     std::string text;
     std::vector<std::string> lines;
@@ -29,12 +29,14 @@ TEST(PackedStringsTest, NonEmptyLinesSplitAtEveryKindOfLineBreak) {
       {"a\n\rb", {"a", "b"}},
       {"a\r\rb\r", {"a", "b"}},
       {"\r\nab  \r\n c\n", {"ab  ", " c"}},  // blanks are kept
+      // Lines of blanks and tabs name nothing.
+      {"a\n \n\t\r\n \t \rb\n\t", {"a", "b"}},
       // A NUL does not end the list; it stays in its line for the job
       // list's check to refuse.
       {std::string("a\0b\r\nc", 6), {std::string("a\0b", 3), "c"}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(Strings(PackedStrings::NonEmptyLines(c.text)), c.lines)
+    EXPECT_EQ(Strings(PackedStrings::NonBlankLines(c.text)), c.lines)
         << testing::PrintToString(c.text);
   }
 }
@@ -54,11 +56,11 @@ TEST(PackedStringsTest, LinesAgreeWithTheLineListWithoutItsEmptyLines) {
   for (const std::string& line : list.Lines()) {
     if (!line.empty()) expected.push_back(line);
   }
-  EXPECT_EQ(Strings(PackedStrings::NonEmptyLines(text)), expected);
+  EXPECT_EQ(Strings(PackedStrings::NonBlankLines(text)), expected);
 }
 
 TEST(PackedStringsTest, GrowsAndComparesAsAListOfStrings) {
-  PackedStrings list = PackedStrings::NonEmptyLines(std::string_view("b\nc\n"));
+  PackedStrings list = PackedStrings::NonBlankLines(std::string_view("b\nc\n"));
   PackedStrings front{"a", ""};
   front.Append(list);
   front.push_back("d");

@@ -41,6 +41,11 @@ TEST(PosTest, FindsTheFirstWholeCharacterOccurrence) {
        "b",
        kHyo + "b", sjis, 0},  // a match across a character is no match
       {".job", "x" + kHyo + ".job", sjis, 4},
+      // A stray lead byte (a byte of another encoding) before a byte that
+      // no double-byte code page takes second: that byte is a character.
+      {"%cnt%", "\xE5\x8B\x95%cnt%", sjis, 4},
+      {"\"", "\x95\"", sjis, 2},
+      {"%", "\x95%", &CodePage::ByName("GBK"), 2},
   };
   for (const PosCase& c : cases) {
     EXPECT_EQ(Pos(c.sub, c.text, *c.code_page), c.expected)
@@ -227,6 +232,31 @@ TEST(StrToIntTest, RejectedFormsNameTheText) {
       EXPECT_EQ(std::string(error.what()),
                 "'" + text + "' is not a valid integer value");
     }
+  }
+}
+
+TEST(AppendFoldedCaseTest, PutsLettersInOneCaseAsWindowsComparesNames) {
+  const struct {
+    std::string text;
+    std::string folded;
+  } cases[] = {
+      {"ABC.avi", "abc.avi"},
+      {"\xC3\x89t\xC3\xA9", "\xC3\x89t\xC3\x89"},  // Été
+      {"\xC3\xA9T\xC3\x89", "\xC3\x89t\xC3\x89"},  // éTÉ
+      {"\xD0\xB2\xD0\x92", "\xD0\x92\xD0\x92"},    // вВ
+      {"\xEF\xBD\x81", "\xEF\xBC\xA1"},            // ａ → Ａ
+      {"\xE5\x8B\x95", "\xE5\x8B\x95"},            // 動
+      {"\xF0\x9F\x8E\xAC", "\xF0\x9F\x8E\xAC"},    // U+1F3AC
+  };
+  for (const auto& c : cases) {
+    std::string out = "x";
+    EXPECT_TRUE(AppendFoldedCase(out, c.text)) << c.text;
+    EXPECT_EQ(out, "x" + c.folded) << c.text;
+  }
+  for (const char* bad : {"lat\xE9.avi", "\xC3", "\xED\xA0\x80"}) {
+    std::string out = "x";
+    EXPECT_FALSE(AppendFoldedCase(out, bad)) << bad;
+    EXPECT_EQ(out, "x");
   }
 }
 

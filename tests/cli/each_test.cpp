@@ -386,6 +386,41 @@ TEST_F(EachCliTest, CheckReadsTheNamesAsTheEncoderDoes) {
                           "3 of 3 outputs made"));
 }
 
+// A list made with --code-page or --script-text is read with the same.
+TEST_F(EachCliTest, CheckTakesTheFormTheListWasMadeWith) {
+  const std::string out = dir / "out";
+  WriteBytes(out + "/caf\xc3\xa9.avi", tools::StandInAvi("x"));
+  WriteSettings("codepage=932\r\n");
+  const std::string ansi =
+      "VirtualDub.Open(\"a\",0,0);\r\nVirtualDub.SaveAVI(\"" + out +
+      "/caf\xe9.avi\");\r\n";
+  const std::string utf8 =
+      "VirtualDub.Open(\"a\",0,0);\r\nVirtualDub.SaveAVI(\"" + out +
+      "/caf\xc3\xa9.avi\");\r\n";
+  const struct {
+    const char* what;
+    std::string list;
+    std::vector<std::string> options;
+    bool made;
+  } cases[] = {
+      {"code page 1252 read in the settings' 932", ansi, {}, false},
+      {"code page 1252 read as made", ansi, {"--code-page", "1252"}, true},
+      {"UTF-8 read in the code page", utf8, {"--code-page", "1252"}, false},
+      {"UTF-8 read as made", utf8, {"--script-text", "utf8"}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteBytes(dir / "l.jobs", c.list);
+    std::vector<std::string> args = {"check", "--host", "wine"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back(dir / "l.jobs");
+    ProgramResult check = Cli(args);
+    EXPECT_EQ(check.status, c.made ? 0 : 3) << check.out << check.err;
+    EXPECT_EQ(Lines(check.out).back(),
+              c.made ? "1 of 1 outputs made" : "0 of 1 outputs made");
+  }
+}
+
 }  // namespace
 }  // namespace zantor
 

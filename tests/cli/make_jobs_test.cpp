@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <future>
 #include <string>
 #include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include "base/text.h"
 #include "tests/support/run_program.h"
@@ -63,14 +68,93 @@ TEST_F(MakeJobsCliTest, WritesBothWorkedExamples) {
 
 TEST_F(MakeJobsCliTest, InputsFromAFileAndArgumentsThatLookLikeOptions) {
   WriteBytes(dir / "list.txt", "-odd name.avi\n\n/m/b.avi\n");
-  ProgramResult result =
-      Run({"-t", "t.job", "-d", "/out", "-o", dir / "x.jobs", "--inputs-from",
-           dir / "list.txt", "--", "-first.avi"});
+  ProgramResult result = RunProgram(
+      ZANTOR_CLI,
+      {"make-jobs", "--jobdir", dir / "job", "-t", "t.job", "-d", "/out", "-o",
+       dir / "x.jobs", "--inputs-from", dir / "list.txt", "--", "-first.avi"},
+      {}, dir.path());
   ASSERT_EQ(result.status, 0) << result.err;
   const std::string list = ReadBytes(dir / "x.jobs");
-  EXPECT_EQ(list.rfind("// $numjobs 3\r\nin=-first.avi ", 0), 0u) << list;
-  EXPECT_NE(list.find("in=-odd name.avi out=/out\\2.avi"), std::string::npos)
+  EXPECT_EQ(list.rfind("// $numjobs 3\r\nin=" + dir / "-first.avi ", 0), 0u)
       << list;
+  EXPECT_NE(list.find("in=" + dir / "-odd name.avi out=/out\\2.avi"),
+            std::string::npos)
+      << list;
+}
+
+// What names no file is no input: an empty argument (an unset variable in
+// quotes), lines of blanks and tabs, and the byte-order mark some editors
+// put in front of a list, from a file or from standard input.
+TEST_F(MakeJobsCliTest, BlankInputsAndAByteOrderMarkNameNothing) {
+  const std::string list =
+      "\xEF\xBB\xBF"
+      "/v/a.mpg\r\n  \r\n\t\r\n \t\n/v/b.mpg\r\n";
+  WriteBytes(dir / "list.txt", list);
+  const struct {
+    const char* what;
+    std::string inputs_from;
+    std::string input;
+  } cases[] = {
+      {"a file", dir / "list.txt", ""},
+      {"standard input", "-", list},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ProgramResult result =
+        Run({"-t", "t.job", "-d", "/out", "-o", dir / "x.jobs", "--inputs-from",
+             c.inputs_from, "--", "", "/v/c.mpg", ""},
+            c.input);
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::string jobs = ReadBytes(dir / "x.jobs");
+    EXPECT_EQ(jobs.rfind("// $numjobs 3\r\nin=/v/c.mpg ", 0), 0u) << jobs;
+    EXPECT_NE(jobs.find("\nin=/v/a.mpg "), std::string::npos) << jobs;
+    EXPECT_NE(jobs.find("\nin=/v/b.mpg "), std::string::npos) << jobs;
+  }
+}
+
+// A list goes to standard output with -o -, and into a FIFO as it is: the
+// FIFO stays a FIFO and its reader gets the list.
+TEST_F(MakeJobsCliTest, WritesToStandardOutputAndIntoAFifo) {
+  const std::vector<std::string> args = {"-t",    "t.job", "-d", "/out",
+                                         "a.mpg", "b.mpg", "-o"};
+  std::vector<std::string> to_file = args;
+  to_file.push_back(dir / "x.jobs");
+  ASSERT_EQ(Run(to_file).status, 0);
+  const std::string expected = ReadBytes(dir / "x.jobs");
+
+  std::vector<std::string> to_stdout = args;
+  to_stdout.push_back("-");
+  const ProgramResult standard = Run(to_stdout);
+  EXPECT_EQ(standard.status, 0) << standard.err;
+#ifdef _WIN32
+  // The Windows runner reads standard output as a text stream: CR LF
+  // comes back as LF.
+  std::string expected_text;
+  for (size_t i = 0; i < expected.size(); ++i) {
+    if (expected.compare(i, 2, "\r\n") != 0) expected_text += expected[i];
+  }
+  EXPECT_EQ(standard.out, expected_text);
+#else
+  EXPECT_EQ(standard.out, expected);
+  // The same pipe by its name in /proc, which cannot be replaced.
+  std::vector<std::string> to_proc = args;
+  to_proc.push_back("/proc/self/fd/1");
+  const ProgramResult proc = Run(to_proc);
+  EXPECT_EQ(proc.status, 0) << proc.err;
+  EXPECT_EQ(proc.out, expected);
+
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
+  std::future<std::string> reader = std::async(
+      std::launch::async, [this] { return ReadBytes(dir / "fifo"); });
+  std::vector<std::string> to_fifo = args;
+  to_fifo.push_back(dir / "fifo");
+  const ProgramResult fifo = Run(to_fifo);
+  EXPECT_EQ(fifo.status, 0) << fifo.err;
+  EXPECT_EQ(reader.get(), expected);
+  struct stat st {};
+  ASSERT_EQ(lstat((dir / "fifo").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+#endif
 }
 
 // Outputs 1 and 3 are complete files, output 2 what a killed encoder left:
@@ -81,8 +165,8 @@ TEST_F(MakeJobsCliTest, SkipCompleteLeavesOutTheJobsWhoseOutputsAreComplete) {
   WriteBytes(dir / "out/ep2.avi", tools::StandInAvi("b", false));
   WriteBytes(dir / "out/ep3.avi", tools::StandInAvi("c"));
   const std::vector<std::string> args = {
-      "-t", "t.job",        "-d",    dir / "out", "-p",   "ep",
-      "-o", dir / "x.jobs", "a.mpg", "b.mpg",     "c.mpg"};
+      "-t", "t.job",        "-d",       dir / "out", "-p",      "ep",
+      "-o", dir / "x.jobs", "/c/a.mpg", "/c/b.mpg",  "/c/c.mpg"};
   std::vector<std::string> skip = args;
   skip.push_back("--skip-complete");
   const ProgramResult result = Run(skip);
@@ -99,8 +183,8 @@ TEST_F(MakeJobsCliTest, SkipCompleteLeavesOutTheJobsWhoseOutputsAreComplete) {
     if (c == '\\') out_in_script += c;
   }
   EXPECT_EQ(ReadBytes(dir / "x.jobs"),
-            "// $numjobs 2\r\nin=b.mpg out=" + out +
-                "\\ep2.avi #2\r\nin2=b.mpg out2=" + out_in_script +
+            "// $numjobs 2\r\nin=/c/b.mpg out=" + out +
+                "\\ep2.avi #2\r\nin2=/c/b.mpg out2=" + out_in_script +
                 "\\\\ep2.avi\r\n\r\n// $done\r\n");
 
   // Without the option every job is written, as ever.
@@ -109,20 +193,25 @@ TEST_F(MakeJobsCliTest, SkipCompleteLeavesOutTheJobsWhoseOutputsAreComplete) {
   EXPECT_EQ(all.err, "");
   EXPECT_EQ(ReadBytes(dir / "x.jobs").rfind("// $numjobs 3\r\n", 0), 0u);
 
-  // Nothing left to do: nothing is written.
+  // Nothing left to do: the older list at x.jobs (all three jobs) must not
+  // stay there for a script to run next; a list of no jobs replaces it.
   WriteBytes(dir / "out/ep2.avi", tools::StandInAvi("b"));
-  std::filesystem::remove(dir / "x.jobs");
   const ProgramResult none = Run(skip);
   EXPECT_EQ(none.status, 0) << none.err;
   EXPECT_EQ(none.err,
-            "every output already exists as a complete file: nothing to do\n");
-  EXPECT_FALSE(Exists(dir / "x.jobs"));
+            "every output already exists as a complete file: nothing to do\n" +
+                (dir / "x.jobs") + " now holds a job list of no jobs\n");
+  EXPECT_EQ(ReadBytes(dir / "x.jobs"), "// $numjobs 0\r\n// $done\r\n");
 }
 
 TEST_F(MakeJobsCliTest, ChecksAndFailuresAndTheirStatuses) {
   // A list saved in UTF-16 holds NUL bytes: the list must not end at the
   // first one as if it held a single name.
   WriteBytes(dir / "utf16.txt", std::string("a\0.\0m\0p\0g\0\n\0b.mpg\n", 18));
+  std::filesystem::create_directory(dir / "clips");
+  WriteBytes(dir / "clips/a.avi", "");
+  WriteBytes(dir / "with-nul.txt", "x.avi\n" + (dir / "clips") +
+                                       std::string("\0junk\n", 6) + "y.avi\n");
   const struct {
     const char* what;
     std::vector<std::string> args;
@@ -180,12 +269,17 @@ TEST_F(MakeJobsCliTest, ChecksAndFailuresAndTheirStatuses) {
         dir / "none.txt"},
        1,
        dir / "none.txt"},
-      {"a NUL byte in the input list",
+      {"an input list saved as UTF-16",
        {"-t", "t.job", "-d", "E:\\o", "-o", dir / "x.jobs", "--inputs-from",
         dir / "utf16.txt"},
        1,
-       "The input file name \"a\\0.\\0m\\0p\\0g\\0\" holds a line break or "
-       "a NUL byte"},
+       "\"" + (dir / "utf16.txt") + "\" is saved as UTF-16"},
+      {"a NUL byte in a line that names a folder when cut there",
+       {"-t", "t.job", "-d", "E:\\o", "-o", dir / "x.jobs", "--inputs-from",
+        dir / "with-nul.txt"},
+       1,
+       "the line \"" + (dir / "clips") + "\\0junk\" of " +
+           (dir / "with-nul.txt") + " holds a NUL byte"},
   };
   for (const auto& c : cases) {
     ProgramResult result = Run(c.args);
@@ -267,6 +361,28 @@ TEST_F(MakeJobsCliTest, InputDirPutsEachOutputInItsInputsFolder) {
       InLines(ReadBytes(dir / "i.jobs")),
       (std::vector<std::string>{"in=D:\\1\\a.mpg out=D:\\1\\enc\\a.mpg",
                                 "in=D:\\2\\a.mpg out=D:\\2\\enc\\a.mpg"}));
+}
+
+// A name relative to the working folder, on the command line or in
+// --inputs-from, is taken whole from there, as the window's drops are: its
+// folder is no longer empty (which put the output at the root of a drive).
+TEST_F(MakeJobsCliTest, RelativeInputsAreTakenFromTheWorkingFolder) {
+  const std::string work = dir / "work";
+  std::filesystem::create_directories(work + "/sub");
+  WriteBytes(dir / "inputs.txt", "sub/b.avi\n/m/c.avi\nD:\\cap\\d.avi\n");
+  ProgramResult result = RunProgram(
+      ZANTOR_CLI,
+      {"make-jobs", "--jobdir", dir / "job", "-t", "t.job", "-d", "%inputdir%",
+       "-p", "ep", "-o", dir / "r.jobs", "--code-page", "none", "--inputs-from",
+       dir / "inputs.txt", "--", "caf\xC3\xA9.avi"},
+      {}, work);
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(InLines(ReadBytes(dir / "r.jobs")),
+            (std::vector<std::string>{
+                "in=" + work + "/caf\xC3\xA9.avi out=" + work + "\\ep1.avi",
+                "in=" + work + "/sub/b.avi out=" + work + "/sub\\ep2.avi",
+                "in=/m/c.avi out=/m\\ep3.avi",
+                "in=D:\\cap\\d.avi out=D:\\cap\\ep4.avi"}));
 }
 
 // run makes the same checks before it writes the work file or starts

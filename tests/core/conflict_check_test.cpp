@@ -205,6 +205,50 @@ TEST(ConflictCheckTest, ComparesNamesInTheEncodersCodePage) {
   }
 }
 
+// Windows' file systems, and Wine's, tell no letter case apart beyond
+// ASCII either: the names compared are those each form writes.
+TEST(ConflictCheckTest, LetterCaseBeyondAsciiNamesOneFile) {
+  if (CurrentLocaleCharset() != "UTF-8") GTEST_SKIP() << "values not in UTF-8";
+  const std::string ete_upper = "\xC3\x89t\xC3\xA9.avi";           // Été.avi
+  const std::string ete_lower = "\xC3\xA9t\xC3\xA9.avi";           // été.avi
+  const std::string video_upper = "\xD0\x92\xD0\xB8\xD0\xB4.avi";  // Вид
+  const std::string video_lower = "\xD0\xB2\xD0\xB8\xD0\xB4.avi";  // вид
+  struct Case {
+    const char* what;
+    EncoderText text;
+    std::vector<std::string> inputs;
+    std::optional<std::string> failed;
+  };
+  const Case cases[] = {
+      {"in code page 1252",
+       EncoderText::ConvertedTo(1252),
+       {"/1/" + ete_upper, "/2/" + ete_lower},
+       "same output twice: E:\\out\\" + ete_lower},
+      {"in UTF-8, as the successors write",
+       EncoderText::ConvertedTo(1252, ScriptText::kUtf8),
+       {"/1/" + ete_upper, "/2/" + ete_lower},
+       "same output twice: E:\\out\\" + ete_lower},
+      {"as given",
+       EncoderText::AsGiven(CodePage::SingleByte()),
+       {"/1/" + ete_upper, "/2/" + ete_lower},
+       "same output twice: E:\\out\\" + ete_lower},
+      {"Cyrillic in code page 1251",
+       EncoderText::ConvertedTo(1251),
+       {"/1/" + video_upper, "/2/" + video_lower},
+       "same output twice: E:\\out\\" + video_lower},
+      {"letters that differ",
+       EncoderText::ConvertedTo(1252),
+       {"/1/" + ete_upper, "/2/\xC3\xA8t\xC3\xA9.avi"},
+       std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ConflictCheck(Inputs(kInputNames, "E:\\out", "", c.inputs),
+                            c.text, EncoderHost::kWine),
+              c.failed);
+  }
+}
+
 TEST(ConflictCheckTest, RaisesWhatTheJobListWouldRaise) {
   const EncoderText as_given = EncoderText::AsGiven(CodePage::SingleByte());
   EXPECT_THROW(ConflictCheck(Inputs(kNumbered, "E:\\out", "", {"a.mpg"}, "1x"),

@@ -81,6 +81,23 @@ TEST(EncoderTextTest, FailuresNameWhatFailed) {
               "\"" + japanese +
                   "\" cannot be written in the encoder's code page 1252");
   }
+  // Bytes that are no text of the locale's (UTF-8) name a file that Wine
+  // reads as another: refused, naming the file, in every form the encoder
+  // reads.
+  const std::string latin1 = "/v/lat\xE9.avi";
+  for (const EncoderText& text :
+       {western, western.WithScriptText(ScriptText::kUtf8),
+        EncoderText::ConvertedTo(932)}) {
+    try {
+      text.Apply(Values("/out", "", latin1), ValueForm::kAnsi);
+      ADD_FAILURE() << "a name of no valid UTF-8 was written";
+    } catch (const ECodePageError& error) {
+      EXPECT_NE(std::string(error.what()).find("\"" + latin1 + "\""),
+                std::string::npos)
+          << error.what();
+    }
+    EXPECT_THROW(text.ApplyUtf8(Values("/out", "", latin1)), ECodePageError);
+  }
 }
 
 // On Windows a file or folder whose name the code page cannot hold is
@@ -97,6 +114,7 @@ TEST(EncoderTextTest, ShortNamesStandInWhereTheCodePageCannotHoldAName) {
       {"C:\\v\\" + lodz + ".avi", "C:\\v\\__D_~O4H.AVI"},
       {"C:\\v\\" + clapper + ".avi", "C:\\v\\CLAPPE~1.AVI"},
       {"C:\\nobody\\" + lodz, "C:\\nobody\\" + lodz},  // none kept
+      {"C:" + lodz, "C:\\work\\LODZ~1"},
   };
   const EncoderText text =
       EncoderText::ConvertedTo(1252, ScriptText::kUtf8)
@@ -120,6 +138,9 @@ TEST(EncoderTextTest, ShortNamesStandInWhereTheCodePageCannotHoldAName) {
       {"folder and file", ValueForm::kAnsi,
        "C:\\" + lodz + "\\" + douga + " ep1.avi", Names::kFile,
        "C:\\LODZ~1\\EP1~1.AVI", ""},
+      {"a path from the drive's working folder keeps its drive",
+       ValueForm::kAnsi, "C:" + lodz + "\\a.avi", Names::kFile,
+       "C:LODZ~1\\a.avi", ""},
       {"a name the code page holds keeps it", ValueForm::kAnsi,
        "C:\\v\\caf\xC3\xA9.avi", Names::kFile, "C:\\v\\caf\xE9.avi", ""},
       {"no short name", ValueForm::kAnsi, "C:\\gone\\" + lodz + ".avi",

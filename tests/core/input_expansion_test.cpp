@@ -258,5 +258,45 @@ TEST_F(ExpandInputsTest, AnUnreadableSubFolderIsSkippedAndNamed) {
 #endif
 }
 
+// The walk tells how far it got after each folder it lists, and stops
+// where it is told to: what it found until then stays, the inputs after the
+// one being walked are left out, and no note says a folder gave nothing.
+TEST_F(ExpandInputsTest, TheWalkTellsItsProgressAndStopsWhenTold) {
+  Make({"v/a/1.avi", "v/b/2.avi", "v/c/3.avi", "v/d/4.avi", "w/5.avi"});
+  const struct {
+    const char* what;
+    size_t stop_after;  // folders; 0 for never
+    Names files;
+    std::vector<size_t> folders_told;
+  } cases[] = {
+      {"never stopped",
+       0,
+       {"v/a/1.avi", "v/b/2.avi", "v/c/3.avi", "v/d/4.avi", "x.avi", "w/5.avi"},
+       {1, 2, 3, 4, 5, 6}},
+      {"stopped in the third folder", 3, {"v/a/1.avi", "v/b/2.avi"}, {1, 2, 3}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<size_t> folders_told;
+    std::vector<size_t> files_told;
+    Names given = {Native("v"), "x.avi", Native("w")};
+    const ExpandedInputs expanded =
+        ExpandInputs(PackedStrings(given.begin(), given.end()),
+                     InputTypes::FromList(kDefaultInputTypes),
+                     [&](size_t folders, size_t files) {
+                       folders_told.push_back(folders);
+                       files_told.push_back(files);
+                       return folders != c.stop_after;
+                     });
+    EXPECT_EQ(Files(expanded), c.files);
+    EXPECT_EQ(expanded.stopped, c.stop_after != 0);
+    EXPECT_TRUE(expanded.notes.empty());
+    EXPECT_EQ(folders_told, c.folders_told);
+    // The files found so far, counted as they come.
+    EXPECT_TRUE(std::is_sorted(files_told.begin(), files_told.end()));
+    EXPECT_EQ(files_told.back(), c.stop_after == 0 ? 6u : 2u);
+  }
+}
+
 }  // namespace
 }  // namespace zantor

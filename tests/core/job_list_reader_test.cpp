@@ -89,6 +89,33 @@ TEST(ReadJobListTest, AListWithoutJobMarksHoldsOneJobASaveCall) {
               IsEmpty());
 }
 
+// The successors' lists open with Open(name, "", 0) and read the names of
+// their file calls as UTF-8; the encoder itself also reads Open(name), in
+// its ANSI code page.
+TEST(ReadJobListTest, TheOpenCallTellsHowTheOutputsAreRead) {
+  const struct {
+    const char* open;
+    bool utf8;
+  } cases[] = {
+      {"VirtualDub.Open(\"a.mpg\",\"\",0);", true},
+      {"VirtualDub.Open(\"a.mpg\", \"\", 0, \"x\");", true},
+      {"VirtualDub.Open(\"a.mpg\",0,0);", false},
+      {"VirtualDub.Open(\"a.mpg\");", false},
+  };
+  for (const auto& c : cases) {
+    const std::vector<ListedJob> jobs = ReadJobList(
+        std::string("// $numjobs 1\r\n") + c.open +
+            "\r\nVirtualDub.ExportViaEncoderSet(\"1.mkv\", \"set\");\r\n"
+            "VirtualDub.SaveAVI(\"1.avi\");\r\n\r\n// $done\r\n",
+        ScriptText::kAnsi);
+    ASSERT_EQ(jobs.size(), 2u) << c.open;
+    EXPECT_EQ(jobs[0].outputs[0].bytes, "1.mkv");
+    EXPECT_EQ(jobs[0].outputs[0].utf8, c.utf8) << c.open;
+    EXPECT_EQ(jobs[1].outputs[0].bytes, "1.avi");
+    EXPECT_EQ(jobs[1].outputs[0].utf8, c.utf8) << c.open;
+  }
+}
+
 TEST(ReadJobListTest, ZantorsOwnListsRecordNoState) {
   const std::vector<ListedJob> jobs = ReadJobList(
       "// $numjobs 1\r\n// $job \"Job 1\"\r\n// $state 0\r\n"

@@ -42,7 +42,10 @@ TEST(ReplaceAllTest, NeverMatchesOnASecondByte) {
   std::string text =
       "\x83%cnt%";  // 0x83 0x25 is no character pair in Shift-JIS
   ReplaceAll(text, "%cnt%", "1", CodePage::Cp932());
-  EXPECT_EQ(text, "\x83%cnt%") << "0x83 leads, so the % is its second byte";
+  EXPECT_EQ(text,
+            "\x83"
+            "1")
+      << "no double-byte code page has % as a second byte";
   text = "\x83\x40%cnt%";
   ReplaceAll(text, "%cnt%", "1", CodePage::Cp932());
   EXPECT_EQ(text,
@@ -119,11 +122,18 @@ TEST(JobTemplateTest, EachPlaceholderOfTheTemplateTakesItsValueOnce) {
        &CodePage::Cp932(),
        "\x83"
        "7"},
-      {"a placeholder behind a lead byte is none",
+      {"a placeholder behind a lead byte is one: % is never a second byte",
        "\x83%cnt%|%cnt%",
        {"", "", "", "", "7"},
        &CodePage::Cp932(),
-       "\x83%cnt%|7"},
+       "\x83"
+       "7|7"},
+      {"a placeholder whose % follows a whole double-byte character",
+       "\x83\x40%cnt%",
+       {"", "", "", "", "7"},
+       &CodePage::Cp932(),
+       "\x83\x40"
+       "7"},
   };
   for (const auto& c : cases) {
     const JobTemplate job_template(c.text, *c.code_page);
@@ -140,11 +150,27 @@ TEST(JobTemplateTest, JobsOneAfterAnotherAreFilledAfresh) {
 // With the successors' calls told apart, a placeholder in a string of a
 // UTF-8 call takes the UTF-8 value, one on a comment line the comment
 // value, and every other one the ANSI value.
+// A successor's template saved in UTF-8, read where the encoder's code
+// page is Shift-JIS: the UTF-8 bytes before a placeholder (動 is E5 8B 95,
+// whose 95 leads in Shift-JIS) hide none.
+TEST(JobTemplateTest, BytesOfAnotherEncodingHideNoPlaceholder) {
+  const std::string text =
+      "VirtualDub.SaveAVI(\"D:\\\\\xE5\x8B\x95%cnt%.avi\");\r\n"
+      "// \xE5\x8B\x95%savefile1%\r\n";
+  const JobTemplate job_template(text, CodePage::Cp932(), true);
+  const PlaceholderValues values = {"in", "out", "in2", "out2", "7"};
+  EXPECT_EQ(FilledInForms(job_template, JobValues{values, values, values}),
+            "VirtualDub.SaveAVI(\"D:\\\\\xE5\x8B\x95"
+            "7.avi\");\r\n"
+            "// \xE5\x8B\x95out\r\n");
+}
+
 TEST(JobTemplateTest, ThePlaceInTheScriptChoosesTheForm) {
   const std::string text =
       "// $input \"%openfile1%\"\r\n"
       "VirtualDub.Open(\"%openfile2%\",\"\",0);\r\n"
       "VirtualDub.Open(\"%openfile2%\",0,0);\r\n"
+      "VirtualDub.Open(\"%openfile2%\");\r\n"
       "VirtualDub.SaveAVI(\"%savefile2%\"); // %cnt%\r\n";
   const JobValues values = {
       PlaceholderValues{"in-a", "out-a", "in2-a", "out2-a", "7"},
@@ -160,6 +186,7 @@ TEST(JobTemplateTest, ThePlaceInTheScriptChoosesTheForm) {
             "// $input \"in-c\"\r\n"
             "VirtualDub.Open(\"in2-u\",\"\",0);\r\n"
             "VirtualDub.Open(\"in2-a\",0,0);\r\n"
+            "VirtualDub.Open(\"in2-u\");\r\n"
             "VirtualDub.SaveAVI(\"out2-u\"); // 7\r\n");
   const JobTemplate encoder(text, CodePage::SingleByte(), false);
   EXPECT_FALSE(encoder.Uses(ValueForm::kUtf8));
@@ -167,6 +194,7 @@ TEST(JobTemplateTest, ThePlaceInTheScriptChoosesTheForm) {
             "// $input \"in-c\"\r\n"
             "VirtualDub.Open(\"in2-a\",\"\",0);\r\n"
             "VirtualDub.Open(\"in2-a\",0,0);\r\n"
+            "VirtualDub.Open(\"in2-a\");\r\n"
             "VirtualDub.SaveAVI(\"out2-a\"); // 7\r\n");
 }
 

@@ -150,7 +150,7 @@ TEST_F(ImportTemplateTest, ImportingAgainReplacesTheTemplate) {
   EXPECT_EQ(FolderNames(job_dir), std::vector<std::string>{"a.jobs.job"});
 }
 
-TEST_F(ImportTemplateTest, ShortSourceIsAListErrorAndWritesNothing) {
+TEST_F(ImportTemplateTest, ShortSourceIsAnErrorNamingItAndWritesNothing) {
   const std::string kept = "the template made earlier\r\n";
   WriteBytes(job_dir + "a.jobs.job", kept);
   for (std::string_view source :
@@ -158,7 +158,14 @@ TEST_F(ImportTemplateTest, ShortSourceIsAListErrorAndWritesNothing) {
         std::string_view("1\n2\n3\n4\n5"), std::string_view()}) {
     SCOPED_TRACE(std::string(source));
     WriteBytes(dir / "a.jobs", source);
-    EXPECT_THROW(ImportTemplate(dir / "a.jobs", job_dir, regexp), EListError);
+    try {
+      ImportTemplate(dir / "a.jobs", job_dir, regexp);
+      ADD_FAILURE() << "no error";
+    } catch (const ENoSavedJobListError& error) {
+      EXPECT_EQ(std::string(error.what()),
+                "\"" + (dir / "a.jobs") +
+                    "\" is no saved job list: it has fewer than six lines");
+    }
     EXPECT_EQ(ReadBytes(job_dir + "a.jobs.job"), kept);
     EXPECT_EQ(FolderNames(job_dir), std::vector<std::string>{"a.jobs.job"});
   }

@@ -8,6 +8,7 @@
 // the Run changes no job; a successor started with /x first ends after its
 // box.
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>

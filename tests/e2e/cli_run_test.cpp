@@ -48,7 +48,10 @@ TEST_F(CliRunTest, RunWaitsForTheEncoderAndItsWindow) {
   ASSERT_NE(complete, lines.end()) << result.out;
   std::vector<std::string> jobs;
   for (auto line = lines.begin() + 1; line != lines.end() - 1; ++line) {
-    if (*line == "wait." || line == complete) continue;
+    if (*line == "wait." || line == complete ||
+        line->find("VirtualDubMod.exe") != std::string::npos) {
+      continue;
+    }
     jobs.push_back(line->substr(0, line->find('\t', 2)));
   }
   EXPECT_THAT(jobs, ::testing::ElementsAre("1\tmade", "2\tmade", "3\tmade"))

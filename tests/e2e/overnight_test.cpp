@@ -178,9 +178,11 @@ TEST_F(SkipCompleteCliTest, ASecondRunDoesOnlyTheJobThatWasLeftUnfinished) {
   EXPECT_THAT(list, ::testing::Not(HasSubstr("a.mpg")));
   const std::vector<std::string> lines = testing::Lines(second.out);
   ASSERT_GE(lines.size(), 2u);
-  EXPECT_EQ(lines[lines.size() - 2],
-            "2\tmade\t" + out_dir + "\\ep2.avi\t" +
-                std::to_string(tools::StandInAvi(ReadBytes(inputs[1])).size()));
+  EXPECT_THAT(
+      lines,
+      ::testing::Contains(
+          "2\tmade\t" + out_dir + "\\ep2.avi\t" +
+          std::to_string(tools::StandInAvi(ReadBytes(inputs[1])).size())));
   EXPECT_EQ(lines.back(), "1 of 1 outputs made");
 }
 

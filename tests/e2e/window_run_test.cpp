@@ -40,8 +40,14 @@ TEST_F(WindowRunTest, RunShowsTheCommandLineWaitsAndAnnouncesTheEnd) {
 
   ASSERT_TRUE(
       QTest::qWaitFor([this] { return Shown("wait."); }, kRunTimeoutMs));
-  EXPECT_TRUE(EncoderWindowOpen())
-      << "the watch said wait. without the encoder's window";
+  // The watch looks at the encoders' processes many times a second, so
+  // "wait." may come before an encoder has mapped its window; the window
+  // must show while the Run is still at work.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [this] { return EncoderWindowOpen() || Shown("complete."); },
+      kRunTimeoutMs));
+  EXPECT_FALSE(Shown("complete."))
+      << "the Run ended before an encoder's window was seen";
   ASSERT_TRUE(
       QTest::qWaitFor([this] { return Shown("complete."); }, kRunTimeoutMs));
   EXPECT_FALSE(EncoderWindowOpen());
@@ -49,9 +55,13 @@ TEST_F(WindowRunTest, RunShowsTheCommandLineWaitsAndAnnouncesTheEnd) {
   ASSERT_GE(statuses().size(), 3u);
   EXPECT_EQ(statuses().front(), ExpectedCommandLine());
   EXPECT_EQ(statuses().back(), "complete.");
-  EXPECT_THAT(
-      std::vector<std::string>(statuses().begin() + 1, statuses().end() - 1),
-      Each("wait."));
+  // Between them "wait." and the command lines of the later starts.
+  for (auto status = statuses().begin() + 1; status != statuses().end() - 1;
+       ++status) {
+    if (*status == ExpectedCommandLine(2) || *status == ExpectedCommandLine(3))
+      continue;
+    EXPECT_EQ(*status, "wait.");
+  }
   ExpectOutputsWritten();
   EXPECT_THAT(sound.played, ElementsAre(app_dir + "end.wav"));
   EXPECT_FALSE(Form().Timer1->isActive());

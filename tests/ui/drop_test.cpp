@@ -12,6 +12,7 @@
 #include <QStatusBar>
 #include <filesystem>
 
+#include "tests/support/scoped_env.h"
 #include "tests/ui/window_fixture.h"
 
 namespace zantor::ui::testing {
@@ -132,9 +133,64 @@ TEST_F(DropTest, ADropWithoutLocalFilesAppendsNothingButRewritesTheCounter) {
   EXPECT_EQ(form.lblCnt->text(), QStringLiteral("1 file(s)"));
 }
 
-TEST_F(DropTest, ANameThatIsNoValidTextKeepsItsBytesUpToTheJobList) {
+// A URL of this computer ("localhost") is a local file; a file on a share
+// the desktop has mounted is taken by its mount's path; whatever else is left
+// out, and the status line says which and why.
+TEST_F(DropTest, URLsOtherThanPlainLocalFilesAreTakenOrNamedAsLeftOut) {
+  // The desktop's mount of smb://server/videos, in a runtime folder of
+  // the test's own.
+  const std::string mount =
+      dir / "run/gvfs/smb-share:server=server,share=videos";
+  std::filesystem::create_directories(mount);
+  const zantor::testing::ScopedEnv runtime("XDG_RUNTIME_DIR", dir / "run");
+  const std::string shared = mount + "/ep 1.avi";
+  const struct {
+    const char* what;
+    const char* url;
+    std::vector<std::string> names;
+    const char* note;
+  } cases[] = {
+      {"this computer by name",
+       "file://localhost/cap/a.avi",
+       {"/cap/a.avi"},
+       ""},
+      {"a mounted share", "smb://Server/Videos/ep%201.avi", {shared}, ""},
+      {"a share not mounted",
+       "smb://other/share/b.avi",
+       {},
+       "left out smb://other/share/b.avi: its share is not mounted here"},
+      {"a web address",
+       "https://example.com/c.avi",
+       {},
+       "left out https://example.com/c.avi: no file on this computer"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TForm1 form(Context(), dialogs, launcher, window_titles, sound_player);
+    ASSERT_TRUE(
+        Drop(form.lstFiles->viewport(), {QUrl(QString::fromUtf8(c.url))}));
+    EXPECT_EQ(form.InputNames(), c.names);
+    EXPECT_EQ(StatusText(form), QString::fromUtf8(c.note));
+  }
+}
+
+// A name that holds a line break stays on its row: the break shows as a
+// mark, while the job list gets the name's very bytes.
+TEST_F(DropTest, ANameWithALineBreakIsShownOnOneLine) {
+  TForm1& form = Form();
+  const std::vector<std::string> names = {
+      "/cap/above.avi", "/cap/two\nlines.avi", "/cap/below.avi"};
+  ASSERT_TRUE(Drop(form.lstFiles->viewport(), FileUrls(names)));
+  EXPECT_EQ(form.InputNames(), names);
+  EXPECT_EQ(form.lstFiles->item(1)->text(),
+            QStringLiteral("/cap/two\u00B6lines.avi"));
+}
+
+TEST_F(DropTest, ANameThatIsNoValidTextKeepsItsBytesAndIsRefusedByName) {
   // Shift-JIS bytes on a UTF-8 system: the name is no valid text, yet it
-  // names a file, and the job must name the same one.
+  // names a file. The list keeps its bytes; the encoder (Wine) would read
+  // them as another name, so Save refuses it, naming it, and writes
+  // nothing.
   zantor::testing::WriteBytes(dir / "job/raw.job", "%openfile1%\r\n");
   const std::string name = "/cap/\x95\x5c\x8e\xa6.avi";
   const QUrl url(QStringLiteral("file:///cap/%95%5C%8E%A6.avi"));
@@ -146,9 +202,14 @@ TEST_F(DropTest, ANameThatIsNoValidTextKeepsItsBytesUpToTheJobList) {
   Type(form.edtOutputdir, QStringLiteral("E:\\out"));
   dialogs.save_answers.push_back(QString::fromStdString(dir / "raw.jobs"));
   Click(form.btnSave);
-  ASSERT_TRUE(dialogs.errors.empty()) << dialogs.errors[0].toStdString();
-  EXPECT_EQ(ReadBytes(dir / "raw.jobs"),
-            "// $numjobs 1\r\n" + name + "\r\n\r\n// $done\r\n");
+  ASSERT_EQ(dialogs.errors.size(), 1u);
+  // The box shows the name as text can: its folder and why.
+  const std::string error = dialogs.errors[0].toStdString();
+  EXPECT_EQ(error.rfind("\"/cap/", 0), 0u) << error;
+  EXPECT_NE(error.find(".avi\" is not valid text in the system's encoding"),
+            std::string::npos)
+      << error;
+  EXPECT_FALSE(std::filesystem::exists(dir / "raw.jobs"));
 }
 
 }  // namespace

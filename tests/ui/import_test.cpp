@@ -115,6 +115,8 @@ TEST_F(ImportTest, ASourceThatCannotBeConvertedIsShownAndAddsNothing) {
   const Case cases[] = {
       {"five lines", "short.jobs", "1\r\n2\r\n3\r\n4\r\n5\r\n", false},
       {"an empty file", "empty.jobs", "", false},
+      {"a list saved as UTF-16", "wide.jobs", std::string("\xFF\xFE/\0/\0", 6),
+       false},
       {"a file that has gone", "gone.jobs", "", true},
   };
   for (const Case& c : cases) {
@@ -127,7 +129,11 @@ TEST_F(ImportTest, ASourceThatCannotBeConvertedIsShownAndAddsNothing) {
     boxes.open_answers.push_back(QString::fromStdString(source));
     form.addjobtemplate1->trigger();
 
-    EXPECT_EQ(boxes.errors.size(), 1u);
+    // The box names the file the user picked, whatever is wrong with it.
+    ASSERT_EQ(boxes.errors.size(), 1u);
+    EXPECT_NE(boxes.errors[0].toStdString().find("\"" + source + "\""),
+              std::string::npos)
+        << boxes.errors[0].toStdString();
     EXPECT_EQ(form.cmbTemplate->count(), static_cast<int>(entries.size()));
     EXPECT_EQ(StatusText(form), QString());
     EXPECT_EQ(FolderNames(dir / "job"),

@@ -252,5 +252,25 @@ TEST(ItemTextForTest, TheNameFirstAndTheFolderAsFarAsItFits) {
   }
 }
 
+// Every character that would break the row's line shows as a mark.
+TEST(OneLineTest, LineBreaksAndControlCharactersShowAsMarks) {
+  const struct {
+    QString text;
+    QString shown;
+  } cases[] = {
+      {QStringLiteral("plain name.avi"), QStringLiteral("plain name.avi")},
+      {QStringLiteral("a\nb"), QStringLiteral("a\u00B6b")},
+      {QStringLiteral("a\r\nb\rc\n\nd"),
+       QStringLiteral("a\u00B6b\u00B6c\u00B6\u00B6d")},
+      {QStringLiteral("a\tb\x7F\x01"), QStringLiteral("a\u2192b\uFFFD\uFFFD")},
+      {QStringLiteral("a\u2028b\u2029c\u0085"),
+       QStringLiteral("a\u00B6b\u00B6c\u00B6")},
+      {QStringLiteral("\u8868\u793A"), QStringLiteral("\u8868\u793A")},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(OneLine(c.text), c.shown) << c.text.toStdString();
+  }
+}
+
 }  // namespace
 }  // namespace zantor::ui::testing

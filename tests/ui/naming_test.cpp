@@ -66,5 +66,34 @@ TEST_F(NamingTest, TheStartNumberIsEnabledExactlyWhileTheSequenceBoxIsTicked) {
   EXPECT_EQ(form.edtCnt->text(), QStringLiteral("12"));
 }
 
+// Unticked, the disabled start number is not read: whatever it holds, an
+// empty box or no number at all, Save writes the list with jobs from 1, as
+// the user cannot mend the box without ticking "sequence" again.
+TEST_F(NamingTest, AnUntickedSequenceLeavesTheStartNumberUnread) {
+  TForm1& form = Form();
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  FillInputs({"/cap/a.avi", "/cap/b.avi"});
+  for (const QString& start :
+       {QString(), QStringLiteral("x"), QStringLiteral("7")}) {
+    SCOPED_TRACE(start.toStdString());
+    Type(form.edtCnt, start);
+    form.cbSeq->setChecked(false);
+    dialogs.save_answers.push_back(QString::fromStdString(dir / "a.jobs"));
+    Click(form.btnSave);
+    ASSERT_TRUE(dialogs.Shown().empty());
+    EXPECT_EQ(StatusText(form), QStringLiteral("saved."));
+    const std::string list = zantor::testing::ReadBytes(dir / "a.jobs");
+    EXPECT_EQ(list.rfind("// $numjobs 2\r\njob \"Job 1\"\r\n", 0), 0u) << list;
+    form.cbSeq->setChecked(true);
+  }
+  // Ticked, the box is read, and an empty one is refused as ever.
+  Type(form.edtCnt, QString());
+  dialogs.save_answers.push_back(QString::fromStdString(dir / "b.jobs"));
+  Click(form.btnSave);
+  EXPECT_EQ(dialogs.Shown().size(), 1u);
+  EXPECT_FALSE(zantor::testing::Exists(dir / "b.jobs"));
+}
+
 }  // namespace
 }  // namespace zantor::ui::testing

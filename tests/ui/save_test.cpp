@@ -217,9 +217,10 @@ TEST_F(SaveTest, AFailedJobListIsShownAndLeavesTheFileAndTheStatusAsTheyWere) {
     EXPECT_EQ(StatusText(form), status);
     EXPECT_EQ(ReadBytes(dir / "old.jobs"), "old");
     EXPECT_FALSE(Exists(dir / "missing"));
-    EXPECT_EQ(FolderNames(dir.path()),
-              (std::vector<std::string>{"job", "old.jobs", "temp.jobs",
-                                        "temp.lock", "zantor.ini"}));
+    EXPECT_EQ(
+        FolderNames(dir.path()),
+        (std::vector<std::string>{"job", "old.jobs", "temp-jobs", "temp.jobs",
+                                  "temp.lock", "zantor.ini"}));
   }
 }
 

@@ -437,6 +437,11 @@ class XvfbInputListTest : public zantor::testing::TempDirTest {
     QStringList uris;
     for (const QUrl& url : FileUrls(paths))
       uris << QString::fromLatin1(url.toEncoded());
+    return OfferUris(uris);
+  }
+
+  /// The same of any URIs.
+  bool OfferUris(const QStringList& uris) {
     source_.start(QStringLiteral(ZANTOR_DRAG_SOURCE), uris);
     return source_.waitForStarted(10000) &&
            QTest::qWaitFor(
@@ -486,6 +491,39 @@ TEST_F(XvfbInputListTest, AFolderAndFilesDraggedFromAFileManagerAreListed) {
   EXPECT_EQ(form().lblCnt->text(), QStringLiteral("4 file(s)"));
   EXPECT_TRUE(dialogs_.Shown().empty());
   SaveScreenshot("zantor-folder-drop.png");
+}
+
+// A drag from a file manager of a name that holds a line break, of a file
+// named by a URL of "localhost" and of a file on a share no desktop has
+// mounted here: the first two are listed, the break drawn as a mark within
+// its row; the third is named in the status line as left out.
+TEST_F(XvfbInputListTest, OddURLsAndALineBreakInANameFromAFileManager) {
+  MakeFiles({"above.avi", "two\nlines.avi", "by localhost.avi"});
+  const QStringList uris = {
+      QString::fromLatin1(
+          QUrl::fromLocalFile(QString::fromStdString(dir / "above.avi"))
+              .toEncoded()),
+      QString::fromLatin1(
+          QUrl::fromLocalFile(QString::fromStdString(dir / "two\nlines.avi"))
+              .toEncoded()),
+      QStringLiteral("file://localhost") +
+          QString::fromLatin1(QUrl::toPercentEncoding(
+              QString::fromStdString(dir / "by localhost.avi"), "/")),
+      QStringLiteral("smb://nowhere/share/b.avi")};
+  ASSERT_TRUE(OfferUris(uris));
+  const QListWidget* list = form().lstFiles;
+  ASSERT_TRUE(DragWithPointer(
+      QPoint(60, 30), list->viewport()->mapToGlobal(list->rect().center())));
+  EXPECT_TRUE(ListIs(
+      {dir / "above.avi", dir / "two\nlines.avi", dir / "by localhost.avi"}))
+      << form().InputNames().size();
+  EXPECT_EQ(list->item(1)->text(), QString::fromStdString(dir / "two") +
+                                       QChar(0x00B6) +
+                                       QStringLiteral("lines.avi"));
+  EXPECT_EQ(StatusText(form()),
+            QStringLiteral("left out smb://nowhere/share/b.avi: its share is "
+                           "not mounted here"));
+  SaveScreenshot("zantor-odd-drop.png");
 }
 
 TEST_F(XvfbInputListTest, ItemsAreMovedRemovedAndSortedAsAPersonDoes) {

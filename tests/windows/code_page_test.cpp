@@ -7,10 +7,12 @@
 #include <windows.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/bregexp.h"
+#include "base/code_page_conversion.h"
 #include "base/file_io.h"
 #include "base/string_list.h"
 #include "base/text.h"
@@ -44,6 +46,35 @@ TEST(SystemCodePageTest, LeadBytesAreThoseOfTheSystemsCodePage) {
     EXPECT_EQ(CodePage::System().IsLeadByte(static_cast<unsigned char>(b)),
               expected.IsLeadByte(static_cast<unsigned char>(b)))
         << "byte " << b;
+  }
+}
+
+// The system's own tables convert each character to one character of the
+// code page, or not at all: never to a letter and a combining mark, which
+// the encoder reads as two characters, another name.
+TEST(SystemCodePageTest, ACharacterBecomesOneCharacterOfTheCodePage) {
+  const struct {
+    int code_page;
+    std::string utf8;
+    std::optional<std::string> converted;  // nullopt: refused
+  } cases[] = {
+      {1258, "caf\xC3\xA9.avi", "caf\xE9.avi"},
+      {1258, "\xC3\xAA.avi", "\xEA.avi"},
+      {1258, "e\xCC\x81.avi", "e\xEC.avi"},
+      {1258, "\xE1\xBA\xBF.avi", std::nullopt},  // U+1EBF
+      {1255, "\xD7\xA9\xD7\x81.avi", "\xF9\xD1.avi"},
+      {1255, "\xEF\xAC\xAA.avi", std::nullopt},  // U+FB2A
+      {1252, "lat\xE9.avi", std::nullopt},       // no UTF-8
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.utf8);
+    const CodePageConverter converter("UTF-8", c.code_page);
+    std::string out;
+    const bool converted = converter.TryConvert(c.utf8, out);
+    EXPECT_EQ(converted, c.converted.has_value());
+    if (converted && c.converted) {
+      EXPECT_EQ(out, *c.converted);
+    }
   }
 }
 

@@ -199,6 +199,46 @@ TEST_F(WindowsNamesTest, ASuccessorsUtf8CallsHoldTheWholeNames) {
   }
 }
 
+// The successors read Open(name) with one argument as UTF-8 too.
+TEST_F(WindowsNamesTest, ASuccessorsOneArgumentOpenHoldsTheWholeNames) {
+  Write(app + "job\\one.job",
+        "VirtualDub.Open(\"%openfile2%\");\r\n"
+        "VirtualDub.SaveAVI(\"%savefile2%\");\r\n");
+  std::vector<std::string> args = {
+      "make-jobs",     "-t",   "one.job", "-d", out, "-p", "ep",
+      "--script-text", "utf8", "-o",      list};
+  args.insert(args.end(), inputs.begin(), inputs.end());
+  const testing::ProgramResult made = Cli(args);
+  ASSERT_EQ(made.status, 0) << made.err;
+  const std::string written = Read(list);
+  for (const std::string& name : {kJapanese, kPolish}) {
+    EXPECT_NE(written.find("\\\\" + name + "\");"), std::string::npos)
+        << name << "\n"
+        << written;
+  }
+  Encode("VirtualDub.exe", list);
+}
+
+// check reads the names of the encoder's ANSI calls in the system's code
+// page, as the encoder does, and finds the files they name.
+TEST_F(WindowsNamesTest, CheckFindsOutputsNamedInTheCodePage) {
+  const std::string name = IsWesternRun() ? "caf\xC3\xA9.avi" : kJapanese;
+  const std::string input = in + "\\" + name;
+  Write(input, "content");
+  const testing::ProgramResult made =
+      Cli({"make-jobs", "-t", "t.job", "-d", out, "-p", "ep", "--names",
+           "input", "-o", list, input});
+  ASSERT_EQ(made.status, 0) << made.err;
+  const testing::ProgramResult missing = Cli({"check", list});
+  EXPECT_EQ(missing.status, 3) << missing.out << missing.err;
+  Write(out + "\\ep" + name, "made");
+  const testing::ProgramResult check = Cli({"check", list});
+  EXPECT_EQ(check.status, 0) << check.out << check.err;
+  EXPECT_NE(check.out.find("1\tmade\t" + out + "\\ep" + name),
+            std::string::npos)
+      << check.out;
+}
+
 TEST_F(WindowsNamesTest, TheEncoderOpensShortNamesWhereItsCodePageFallsShort) {
   std::vector<std::string> args = {"make-jobs", "-t", "t.job", "-d", out,
                                    "-p",        "ep", "-o",    list};
