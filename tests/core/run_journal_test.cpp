@@ -1,6 +1,7 @@
 // The times of a Run's jobs as its reports tell them: each start belongs to
-// the next job not yet begun, a job that never began has no start, and the
-// log gets each job's line as it settles and the end once.
+// the job the report names, a job that never began (its encoder could not
+// start, or the Run stopped before it) has no start, and the log gets each
+// job's line as it settles and the end once.
 
 #include "core/run_journal.h"
 
@@ -61,11 +62,9 @@ TEST(RunJournalTest, EachStartBelongsToTheNextJobAndTheLogFollows) {
   const std::vector<std::string> started =
       session.Start(inputs, dir.path(), EncoderText::AsGiven(), start);
   ASSERT_EQ(started.size(), 2u);
-  RunJournal journal(
-      session, started, start,
-      std::make_unique<RunLog>(
-          dir / "logs/", start,
-          RunLogHead{"t.job", inputs.output_dir, 2, EncoderPriority::kIdle}));
+  settings.priority = EncoderPriority::kIdle;
+  RunJournal journal(session, start, LogHead(inputs, settings), dir / "logs/");
+  ASSERT_TRUE(journal.log()) << journal.log_error();
 
   // Job 2 ends first, made; its place goes to job 3, which then is
   // stopped with job 1.
@@ -95,6 +94,9 @@ TEST(RunJournalTest, EachStartBelongsToTheNextJobAndTheLogFollows) {
   const std::vector<std::string> lines =
       Lines(ReadBytes(journal.log()->path()));
   ASSERT_EQ(lines.size(), 5u + 3u + 2u);
+  EXPECT_EQ(lines[1], "template\tt.job");
+  EXPECT_EQ(lines[3], "encoders\t2");
+  EXPECT_EQ(lines[4], "priority\tidle");
   EXPECT_THAT(lines[5], StartsWith("2\tmade\t"));
   EXPECT_THAT(lines[5], HasSubstr(launcher.started[1]));
   EXPECT_THAT(lines[6], StartsWith("1\tfailed\t"));
@@ -102,6 +104,53 @@ TEST(RunJournalTest, EachStartBelongsToTheNextJobAndTheLogFollows) {
   EXPECT_THAT(lines[7], HasSubstr("\tbegan " + LocalTimeText(first_end) +
                                   "\tended " + LocalTimeText(stopped)));
   EXPECT_EQ(lines[8], "1 of 3 outputs made");
+}
+
+TEST(RunJournalTest, AJobWhoseEncoderCouldNotStartHasNoStartOfItsOwn) {
+  testing::TempDir dir;
+  WriteBytes(dir / "t.job", "in=%openfile1% #%cnt%\r\n");
+  std::filesystem::create_directories(dir / "app");
+  JobListInputs inputs;
+  inputs.template_name = "t.job";
+  inputs.output_dir = dir.path();
+  const std::vector<std::string_view> names = {"a.mpg", "b.mpg", "c.mpg",
+                                               "d.mpg"};
+  inputs.input_paths = PackedStrings(names.begin(), names.end());
+  EncoderSettings settings;
+  settings.vdmdir = "C:\\vdm";
+  settings.host = EncoderHost::kWindows;
+  settings.encoders = 2;
+  testing::FakeLauncher launcher;
+  // The second start of the first round fails, and later the fourth.
+  launcher.fail_at = 1;
+  testing::FakeWindowTitles desktop;
+  RunSession session(launcher, desktop, settings, WorkFilesIn(dir / "app/"));
+  const system_clock::time_point start = system_clock::now();
+  session.Start(inputs, dir.path(), EncoderText::AsGiven(), start);
+  // No folder for logs can be made where a file stands.
+  WriteBytes(dir / "logs", "");
+  RunJournal journal(session, start, LogHead(inputs, settings),
+                     dir / "logs/sub/");
+  EXPECT_EQ(journal.log(), nullptr);
+  EXPECT_THAT(journal.log_error(), HasSubstr("logs"));
+
+  launcher.start_failure = "gone";
+  launcher.running[testing::FakeLauncher::kFirstProcess] = false;
+  journal.Take(session.Poll(RunSession::Clock::now()), start + seconds(7));
+  launcher.start_failure.reset();
+  launcher.FinishAll();
+  journal.Take(session.Poll(RunSession::Clock::now()), start + seconds(9));
+  journal.End(start + seconds(9));
+  ASSERT_FALSE(session.busy());
+
+  EXPECT_EQ(journal.times(0).began, start);
+  EXPECT_EQ(journal.times(0).ended, start + seconds(7));
+  EXPECT_EQ(journal.times(1).began, std::nullopt);
+  EXPECT_EQ(journal.times(1).command_line, "");
+  EXPECT_EQ(journal.times(2).began, start);
+  EXPECT_EQ(journal.times(2).command_line, launcher.started[1]);
+  EXPECT_EQ(journal.times(3).began, std::nullopt);
+  EXPECT_EQ(journal.times(3).ended, start + seconds(7));
 }
 
 }  // namespace

@@ -28,7 +28,8 @@ class FakeLauncher : public Launcher {
   /// recorded then.
   ProcessId Start(const std::string& command_line,
                   StartShow show = StartShow::kNormal,
-                  const FileLock* lease = nullptr) override;
+                  const FileLock* lease = nullptr,
+                  StartPriority priority = StartPriority::kNormal) override;
   /// Records the question; true while `running` says so.
   bool IsRunning(ProcessId process) override;
   /// What `ends` holds for the process once it runs no more; a plain end
@@ -38,6 +39,9 @@ class FakeLauncher : public Launcher {
   void End(ProcessId process) override;
   /// End() for every process that still runs.
   void EndAll() override;
+  /// Record the process.
+  void Suspend(ProcessId process) override { suspended.push_back(process); }
+  void Resume(ProcessId process) override { resumed.push_back(process); }
   /// Every process started so far ends by itself (status 0).
   void FinishAll();
 
@@ -56,6 +60,11 @@ class FakeLauncher : public Launcher {
   std::vector<StartShow> shows;
   /// The lease each start was handed (null for none).
   std::vector<const FileLock*> leases;
+  /// The priority of each start.
+  std::vector<StartPriority> priorities;
+  /// The processes Suspend and Resume were asked for, in order.
+  std::vector<ProcessId> suspended;
+  std::vector<ProcessId> resumed;
   /// How a process ended, where a test says.
   std::map<ProcessId, ProcessEnd> ends;
   /// The processes End was asked to end, in order.
