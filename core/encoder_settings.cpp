@@ -59,9 +59,10 @@ int ParseEncoders(std::string_view text, std::string_view what) {
   return value;
 }
 
-EncoderSettings ReadEncoderSettings(const TStringList& settings,
-                                    EncoderHost host, std::string wine_prefix,
-                                    std::optional<int> encoders_given) {
+EncoderSettings ReadEncoderSettings(
+    const TStringList& settings, EncoderHost host, std::string wine_prefix,
+    std::optional<int> encoders_given,
+    std::optional<EncoderPriority> priority_given) {
   EncoderSettings encoder;
   encoder.vdmdir = settings.Values(kVdmDirKey);
   encoder.program = EncoderProgram(settings);
@@ -75,7 +76,9 @@ EncoderSettings ReadEncoderSettings(const TStringList& settings,
     encoder.encoders = ParseEncoders(encoders, SettingName(kEncodersKey));
   }
   const std::string priority = settings.Values(kPriorityKey);
-  if (!priority.empty()) {
+  if (priority_given) {
+    encoder.priority = *priority_given;
+  } else if (!priority.empty()) {
     encoder.priority = ParsePriority(priority, SettingName(kPriorityKey));
   }
   const std::string keep_awake = settings.Values(kKeepAwakeKey);

@@ -61,13 +61,16 @@ struct EncoderSettings {
 /// The encoder of `settings` on `host`, its files reached through
 /// `wine_prefix` there. `encoders`, where given (the command line's
 /// option, the window's choice), is the number of encoders, and the
-/// setting encoders is not read. Raises ESettingError for an encoders
-/// setting that is read and is no whole number from kMinEncoders to
-/// kMaxEncoders, a priority that ParsePriority refuses and a keepawake
-/// other than "0" or "1". An empty value counts as none.
-EncoderSettings ReadEncoderSettings(const TStringList& settings,
-                                    EncoderHost host, std::string wine_prefix,
-                                    std::optional<int> encoders = std::nullopt);
+/// setting encoders is not read; so is `priority`, where given, the
+/// encoders' priority, and the setting priority is not read. Raises
+/// ESettingError for an encoders setting that is read and is no whole
+/// number from kMinEncoders to kMaxEncoders, a priority setting that is
+/// read and that ParsePriority refuses and a keepawake other than "0" or
+/// "1". An empty value counts as none.
+EncoderSettings ReadEncoderSettings(
+    const TStringList& settings, EncoderHost host, std::string wine_prefix,
+    std::optional<int> encoders = std::nullopt,
+    std::optional<EncoderPriority> priority = std::nullopt);
 
 /// The number of encoders that `text` asks for (the setting, the command
 /// line's option or the window's choice), named `what` in the message.

@@ -163,6 +163,17 @@ TEST(EncoderSettingsTest, ANumberGivenWinsOverTheSetting) {
             EncoderPriority::kIdle);
 }
 
+// So does the command line's --priority (or the window's choice).
+TEST(EncoderSettingsTest, APriorityGivenWinsOverTheSetting) {
+  for (const char* text : {"priority=idle", "priority=fast", ""}) {
+    EXPECT_EQ(ReadEncoderSettings(Settings(text), EncoderHost::kWindows, "",
+                                  std::nullopt, EncoderPriority::kBelow)
+                  .priority,
+              EncoderPriority::kBelow)
+        << text;
+  }
+}
+
 // A program folder with the encoder-format template, one input, and fakes
 // for the OS: an encoder process that has ended at once.
 class SuccessorRunTest : public testing::TempDirTest {

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/os.h"
 #include "tests/support/background_program.h"
 #include "tests/support/session_bus.h"
 #include "tests/support/temp_dir.h"
@@ -76,6 +77,20 @@ TEST_F(PowerRequestsTest, TheLockIsLogindsAndLastsAsLongAsItLives) {
   lock.reset();
   EXPECT_THAT(Calls(calls, 2),
               ElementsAre(::testing::StartsWith("Inhibit"), "released"));
+}
+
+TEST_F(PowerRequestsTest, AProgramStartedWhileTheLockIsHeldDoesNotHoldIt) {
+  auto logind = Logind();
+  std::unique_ptr<PowerRequests> power = MakeSystemPowerRequests(bus.address());
+  std::unique_ptr<AwakeLock> lock = power->KeepAwake("a batch");
+  // An encoder, and the server it may leave behind, outlive the Run.
+  std::unique_ptr<Launcher> launcher = MakeSystemLauncher();
+  const Launcher::ProcessId encoder = launcher->Start("/bin/sleep 30");
+  lock.reset();
+  EXPECT_THAT(Calls(calls, 2),
+              ElementsAre(::testing::StartsWith("Inhibit"), "released"));
+  EXPECT_TRUE(launcher->IsRunning(encoder));
+  launcher->End(encoder);
 }
 
 TEST_F(PowerRequestsTest, OffersWhatLogindAllowsAndAsksWithoutAPassword) {
