@@ -305,18 +305,6 @@ TEST_F(RunEncoderTest, AJobListThatFailsRaisesBeforeAnyStart) {
   EXPECT_THAT(sound.played, IsEmpty());
 }
 
-#ifndef _WIN32
-
-using testing::Exists;
-using testing::kEncoderTemplate;
-using testing::Lines;
-using testing::ProgramResult;
-using testing::ReadBytes;
-using testing::RunProgram;
-using testing::SilentSoundDevice;
-using testing::WriteBytes;
-using tools::StandInAvi;
-
 // The system is kept awake from the first start until the last encoder has
 // ended, where the settings ask; a refusal is one note and the Run goes on.
 // The log follows the Run.
@@ -370,6 +358,18 @@ TEST_F(RunEncoderTest, KeepsTheSystemAwakeForTheRunAndWritesItsLog) {
     std::filesystem::remove_all(dir / "logs");
   }
 }
+
+#ifndef _WIN32
+
+using testing::Exists;
+using testing::kEncoderTemplate;
+using testing::Lines;
+using testing::ProgramResult;
+using testing::ReadBytes;
+using testing::RunProgram;
+using testing::SilentSoundDevice;
+using testing::WriteBytes;
+using tools::StandInAvi;
 
 // A program folder with blanks in its path and in the encoder's, holding a
 // copy of zantor-cli, its settings and a template; the stand-in encoder
