@@ -12,6 +12,8 @@
 #include "base/wine_paths.h"
 #include "core/command_rules.h"
 #include "core/encoder_settings.h"
+#include "core/run_journal.h"
+#include "core/run_log.h"
 #include "core/run_watch.h"
 
 namespace zantor::cli {
@@ -24,22 +26,13 @@ constexpr int kSoundWaitMs = 10000;
 
 void PrintOutcome(const JobOutcome& outcome, std::ostream& out,
                   std::string_view state) {
-  out << outcome.job.number << '\t'
-      << (state.empty() ? OutputStateName(outcome.state) : state) << '\t'
-      << outcome.job.output_name << '\t';
-  if (outcome.size) {
-    out << *outcome.size;
-  } else {
-    out << '-';
-  }
-  if (outcome.state == OutputState::kFailed) {
-    std::string reason = outcome.reason;
-    for (char& c : reason) {
-      if (static_cast<unsigned char>(c) < 0x20) c = ' ';
-    }
-    out << '\t' << reason;
-  }
-  out << '\n';
+  // The log's lines begin as these do.
+  out << OutcomeLine(outcome, state) << '\n';
+}
+
+std::string KeepAwakeReason(size_t jobs) {
+  return "zantor is running a batch of " + std::to_string(jobs) +
+         (jobs == 1 ? " job" : " jobs");
 }
 
 std::string ProgressText(const RunSession& session,
@@ -66,8 +59,11 @@ class RunPrinter {
  public:
   RunPrinter(const RunSession& session, Io& io) : session_(session), io_(io) {}
 
-  void Print(const std::vector<RunWatch::Look>& looks) {
+  void Print(const std::vector<RunWatch::Look>& looks, RunJournal* journal) {
     for (const RunWatch::Look& look : looks) {
+      if (journal && look.session == &session_) {
+        journal->Take(look.report, std::chrono::system_clock::now());
+      }
       if (!look.report.settled.empty()) PrintSettled();
       for (const std::string& line : look.report.started) {
         io_.out << line << '\n';
@@ -100,6 +96,7 @@ int RunEncoder(const JobListInputs& inputs, const Locations& locations,
                int interval_ms, RunServices& services, Io& io) {
   RunWatch watch(services.launcher, services.titles);
   std::vector<std::string> started;
+  const auto start = std::chrono::system_clock::now();
   try {
     started = StartRun(inputs, locations, settings, encoder, watch);
   } catch (const EStartError& error) {
@@ -109,6 +106,25 @@ int RunEncoder(const JobListInputs& inputs, const Locations& locations,
   for (const std::string& line : started) io.out << line << '\n';
   io.out.flush();
   const RunSession& session = *watch.sessions().front();
+  std::optional<RunJournal> journal;
+  if (!services.log_folder.empty()) {
+    journal.emplace(session, start, LogHead(inputs, encoder),
+                    services.log_folder);
+    if (!journal->log_error().empty()) {
+      io.err << "note: the Run goes on without its log: "
+             << journal->log_error() << "\n";
+    }
+  }
+  std::unique_ptr<AwakeLock> awake;
+  if (encoder.keep_awake && services.power && session.busy()) {
+    try {
+      awake = services.power->KeepAwake(KeepAwakeReason(session.total()));
+    } catch (const EPowerError& error) {
+      io.err << "note: " << error.what()
+             << "; the Run goes on, and the system may sleep\n";
+    }
+  }
+  RunJournal* const log = journal ? &*journal : nullptr;
   RunPrinter printer(session, io);
   const int interrupts_before = services.interrupts();
   int interrupts_seen = 0;
@@ -134,7 +150,7 @@ int RunEncoder(const JobListInputs& inputs, const Locations& locations,
       }
       // The step that ends the interval goes on to the full look.
       if (waited == interval_ms) break;
-      printer.Print(watch.Poll(services.now()));
+      printer.Print(watch.Poll(services.now()), log);
       // The last encoder has ended: the full look comes at once.
       if (!session.busy()) break;
     }
@@ -143,13 +159,16 @@ int RunEncoder(const JobListInputs& inputs, const Locations& locations,
     // waited for, whatever other windows' titles hold.
     const bool busy = interrupts_seen > 0 ? session.busy() : watch.busy();
     io.out << (busy ? kWaitText : kCompleteText) << '\n';
-    printer.Print(looks);
+    printer.Print(looks, log);
     if (!busy) break;
     if (services.progress_line) {
       DrawProgress(ProgressText(session, printer.percent()), io.err);
     }
   }
   if (services.progress_line) DrawProgress("", io.err);
+  // The Run is over: the system may sleep again.
+  awake.reset();
+  if (journal) journal->End(std::chrono::system_clock::now());
   services.sound.PlayAsync(CompletionSoundPath(locations.app_dir, settings));
   io.out << session.made() << " of " << session.total() << " outputs made"
          << std::endl;
@@ -162,6 +181,7 @@ void AddRun(CLI::App& app, Action& action) {
   auto options = std::make_shared<JobOptions>();
   auto interval_ms = std::make_shared<int>(kWatchIntervalMs);
   auto encoders = std::make_shared<std::string>();
+  auto priority = std::make_shared<std::string>();
   CLI::App* command =
       app.add_subcommand("run",
                          "write the job list to the work file in the "
@@ -172,12 +192,15 @@ void AddRun(CLI::App& app, Action& action) {
                       "how many encoders run at once, each on one job (1 to " +
                           std::to_string(kMaxEncoders) +
                           "; default: the setting encoders, else 1)");
+  command->add_option("--priority", *priority,
+                      "the priority the encoders run at: normal, below or "
+                      "idle (default: the setting priority, else normal)");
   // For tests, which cannot wait three seconds a tick; hidden from --help.
   command->add_option("--interval-ms", *interval_ms)
       ->check(CLI::PositiveNumber)
       ->group("");
-  command->callback([&action, options, interval_ms, encoders] {
-    action = [options, interval_ms, encoders](Io& io) {
+  command->callback([&action, options, interval_ms, encoders, priority] {
+    action = [options, interval_ms, encoders, priority](Io& io) {
       if (int status = GatherJobInputs(*options, io); status != kExitOk) {
         return status;
       }
@@ -189,11 +212,17 @@ void AddRun(CLI::App& app, Action& action) {
       if (!encoders->empty()) {
         encoders_given = ParseEncoders(*encoders, "--encoders");
       }
+      std::optional<EncoderPriority> priority_given;
+      if (!priority->empty()) {
+        priority_given = ParsePriority(*priority, "--priority");
+      }
       const EncoderSettings encoder = ReadEncoderSettings(
-          settings, kBuildHost, WinePrefix(), encoders_given);
+          settings, kBuildHost, WinePrefix(), encoders_given, priority_given);
       std::unique_ptr<Launcher> launcher = MakeSystemLauncher();
       std::unique_ptr<WindowTitles> titles = MakeSystemWindowTitles();
       std::unique_ptr<SoundPlayer> sound = MakeSystemSoundPlayer();
+      std::unique_ptr<PowerRequests> power;
+      if (encoder.keep_awake) power = MakeSystemPowerRequests();
       RunServices services{*launcher,
                            *titles,
                            *sound,
@@ -203,6 +232,13 @@ void AddRun(CLI::App& app, Action& action) {
                            },
                            StandardErrorIsTerminal(),
                            Interrupts};
+      services.power = power.get();
+      try {
+        services.log_folder = RunLogFolder();
+      } catch (const std::exception& error) {
+        io.err << "note: the Run goes on without its log: " << error.what()
+               << "\n";
+      }
       WatchInterrupts();
       return RunEncoder(options->inputs, locations, settings, encoder,
                         *interval_ms, services, io);

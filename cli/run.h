@@ -18,6 +18,7 @@
 #include "core/run_result.h"
 #include "core/run_session.h"
 #include "platform/os.h"
+#include "platform/power_requests.h"
 
 namespace zantor::cli {
 
@@ -37,7 +38,17 @@ struct RunServices {
   std::function<RunSession::Clock::time_point()> now = [] {
     return RunSession::Clock::now();
   };
+  /// The system's power management, which keeps the system awake while
+  /// the Run works where the settings ask (EncoderSettings::keep_awake);
+  /// none: nothing is asked.
+  PowerRequests* power = nullptr;
+  /// The folder of the Run logs (RunLogFolder()); empty: no log.
+  std::string log_folder = {};
 };
+
+/// The reason the system is given for keeping awake during a Run of
+/// `jobs` jobs: "zantor is running a batch of 3 jobs".
+std::string KeepAwakeReason(size_t jobs);
 
 /// Runs the encoder as the window's Run does and waits for its end: writes
 /// the job list for `inputs` to the work file in `locations.app_dir`,
@@ -53,7 +64,12 @@ struct RunServices {
 /// an interrupt the run ends with the Run's own encoders, whatever other
 /// windows' titles hold. With `services.progress_line`, the error stream
 /// shows ProgressText, drawn anew at every tick and wiped at the end.
-/// Returns kExitOk when every output was made, else kExitOutputMissing.
+/// While the Run works the system is kept from sleeping on idle
+/// (`services.power`, where `encoder.keep_awake`); where it cannot be, one
+/// note on `io.err` says why and the Run goes on. The Run's log
+/// (core/run_journal.h) is written in `services.log_folder`; a log that
+/// cannot be begun is one note too. Returns kExitOk when every output was
+/// made, else kExitOutputMissing.
 /// When the first encoder cannot be started, writes the reason (naming the
 /// command line) to `io.err` and returns kExitFailed, having printed,
 /// watched and played nothing. Raises what MakeJobList raises, before

@@ -28,6 +28,12 @@ inline constexpr std::string_view kTitleWordKey = "titleword";
 /// Optional key: how many encoders run at once, each on one job (1 to 64);
 /// absent (or empty), one encoder runs the whole list.
 inline constexpr std::string_view kEncodersKey = "encoders";
+/// Optional key: whether a Run keeps the system from sleeping on idle
+/// ("1", the default, or "0").
+inline constexpr std::string_view kKeepAwakeKey = "keepawake";
+/// Optional key: the priority the encoders start at ("normal", the
+/// default, "below" or "idle").
+inline constexpr std::string_view kPriorityKey = "priority";
 
 struct Locations {
   /// The program folder, ending with the folder separator: the settings,

@@ -42,6 +42,18 @@ void WritePart(const std::string& path, const std::string& bytes) {
     throw EInOutError("Cannot write file \"" + path + "\".");
 }
 
+StartPriority PriorityOfStart(EncoderPriority priority) {
+  switch (priority) {
+    case EncoderPriority::kBelow:
+      return StartPriority::kBelow;
+    case EncoderPriority::kIdle:
+      return StartPriority::kIdle;
+    case EncoderPriority::kNormal:
+      break;
+  }
+  return StartPriority::kNormal;
+}
+
 }  // namespace
 
 WorkFiles WorkFilesIn(std::string_view app_dir) {
@@ -114,6 +126,7 @@ std::vector<std::string> RunSession::Start(
   record_.start = std::min(record_.start, OutputFoldersNow());
   text_ = text;
   outcomes_.assign(record_.jobs.size(), std::nullopt);
+  command_lines_.assign(record_.jobs.size(), std::string());
   number_width_ = JobNumberWidth(record_);
   if (record_.jobs.empty()) return {};
   // The first start raises: a Run that cannot start is no Run.
@@ -121,6 +134,8 @@ std::vector<std::string> RunSession::Start(
   RunReport report;
   StartWaiting(report);
   settled_since_report_ = std::move(report.settled);
+  // The caller has them from here: command_line() tells their jobs.
+  begun_.clear();
   return std::exchange(started_, {});
 }
 
@@ -163,14 +178,16 @@ void RunSession::StartEncoder(size_t place) {
   const Launcher::ProcessId process = launcher_.Start(
       command_line,
       settings_.encoders > 1 ? StartShow::kMinimized : StartShow::kNormal,
-      files_.lock.get());
+      files_.lock.get(), PriorityOfStart(settings_.priority));
   encoders_.emplace_back(process, place);
+  command_lines_[place] = command_line;
   started_.push_back(std::move(command_line));
+  begun_.push_back(place);
 }
 
 void RunSession::StartWaiting(RunReport& report) {
   const size_t slots = static_cast<size_t>(std::max(settings_.encoders, 1));
-  while (!stop_starting_ && encoders_.size() < slots &&
+  while (!stop_starting_ && !paused() && encoders_.size() < slots &&
          next_ < record_.jobs.size()) {
     const size_t place = next_++;
     try {
@@ -196,7 +213,7 @@ RunReport RunSession::Tick(const std::vector<DesktopWindow>& windows,
   CollectEnded(report);
   LookAtWindows(windows, now);
   for (Encoder& encoder : encoders_) {
-    if (encoder.box_answered && !encoder.ended_by_us &&
+    if (encoder.box_answered && !encoder.ended_by_us && !paused() &&
         now - *encoder.box_answered >= kBoxGrace) {
       launcher_.End(encoder.process);
       encoder.ended_by_us = true;
@@ -222,7 +239,10 @@ void RunSession::LookAtWindows(const std::vector<DesktopWindow>& windows,
         encoder->box = text.empty() ? window.title : std::move(text);
       }
       windows_.CloseDialog(window.id);
-      if (!encoder->box_answered) encoder->box_answered = now;
+      // Seen while paused: the grace runs from the pause, which Resume
+      // moves on.
+      if (!encoder->box_answered)
+        encoder->box_answered = paused() ? *paused_at_ : now;
       continue;
     }
     // Any other dialog (the status window, a codec's) is left alone.
@@ -291,14 +311,38 @@ void RunSession::SettleNeverBegun(RunReport& report) {
   }
 }
 
-void RunSession::StopStarting() { stop_starting_ = true; }
+void RunSession::StopStarting() {
+  Resume();
+  stop_starting_ = true;
+}
 
 void RunSession::StopEncoders() {
   stop_starting_ = true;
+  // Ended as they are: a suspended process is ended too.
+  paused_at_.reset();
   for (Encoder& encoder : encoders_) {
     if (encoder.ended_by_us) continue;
     launcher_.End(encoder.process);
     encoder.ended_by_us = true;
+  }
+}
+
+void RunSession::Pause(Clock::time_point now) {
+  if (paused() || !busy()) return;
+  paused_at_ = now;
+  for (const Encoder& encoder : encoders_) {
+    if (!encoder.ended_by_us) launcher_.Suspend(encoder.process);
+  }
+}
+
+void RunSession::Resume(Clock::time_point now) {
+  if (!paused()) return;
+  const Clock::duration paused_for = now - *paused_at_;
+  paused_at_.reset();
+  for (Encoder& encoder : encoders_) {
+    // The grace of a box is the encoder's own running time.
+    if (encoder.box_answered) *encoder.box_answered += paused_for;
+    if (!encoder.ended_by_us) launcher_.Resume(encoder.process);
   }
 }
 
@@ -323,6 +367,7 @@ RunReport RunSession::Report(RunReport report) {
   }
   report.busy = busy();
   report.started = std::exchange(started_, {});
+  report.begun = std::exchange(begun_, {});
   report.working = working();
   for (const Encoder& encoder : encoders_) {
     if (!report.working.empty() && encoder.place == report.working.front())

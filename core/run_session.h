@@ -97,6 +97,8 @@ struct RunReport {
   std::optional<int> percent;
   /// The command lines of the encoders started since the last report.
   std::vector<std::string> started;
+  /// The jobs (their places) whose encoders those are, in the same order.
+  std::vector<size_t> begun;
 };
 
 class RunSession {
@@ -138,12 +140,26 @@ class RunSession {
 
   /// Starts no further job; the encoders at work finish theirs, which are
   /// settled as usual. The jobs never begun are settled as their outputs
-  /// are once the last encoder has ended.
+  /// are once the last encoder has ended. A paused Run is resumed first:
+  /// its encoders could not finish otherwise.
   void StopStarting();
   /// Ends the encoders at work now, with everything they started
   /// (Launcher::End): their jobs fail (kStopped) at the next look. Starts
-  /// no further job.
+  /// no further job; a paused Run is paused no more.
   void StopEncoders();
+
+  /// Suspends the encoders at work, with everything they started
+  /// (Launcher::Suspend), at `now`, and starts no job until Resume. The
+  /// looks go on: an encoder that ends meanwhile (ended from outside) is
+  /// settled as usual, and a paused time does not count towards the grace
+  /// of an encoder's box. Nothing for a Run that is paused already or has
+  /// no work left.
+  void Pause(Clock::time_point now = Clock::now());
+  /// Lets the suspended encoders go on (Launcher::Resume) and jobs start
+  /// again; nothing for a Run that is not paused.
+  void Resume(Clock::time_point now = Clock::now());
+  /// Whether the Run is paused.
+  bool paused() const { return paused_at_.has_value(); }
 
   /// Whether encoders work or jobs wait for one.
   bool busy() const;
@@ -158,6 +174,12 @@ class RunSession {
   const EncoderSettings& settings() const { return settings_; }
   /// The jobs being written now, in job order.
   std::vector<size_t> working() const;
+  /// The command line that started the encoder of the job at `place`;
+  /// empty while none was started for it, and for a job whose encoder could
+  /// not be started.
+  const std::string& command_line(size_t place) const {
+    return command_lines_[place];
+  }
 
  private:
   struct Encoder {
@@ -202,6 +224,7 @@ class RunSession {
   WrittenJobList written_;
   RunRecord record_;
   std::vector<std::optional<JobOutcome>> outcomes_;
+  std::vector<std::string> command_lines_;
   size_t settled_ = 0;
   size_t made_ = 0;
   // The place of the next job to start.
@@ -209,6 +232,9 @@ class RunSession {
   std::vector<Encoder> encoders_;
   bool stop_starting_ = false;
   std::vector<std::string> started_;
+  std::vector<size_t> begun_;
+  // When the Run was paused; nullopt while it is not.
+  std::optional<Clock::time_point> paused_at_;
   // Jobs settled between two reports (a start that failed in Start).
   std::vector<size_t> settled_since_report_;
   // The width of the job numbers in the names of the lists.

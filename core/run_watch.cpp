@@ -67,4 +67,23 @@ void RunWatch::StopEncoders() {
   }
 }
 
+void RunWatch::Pause(Clock::time_point now) {
+  for (const std::unique_ptr<RunSession>& session : sessions_) {
+    session->Pause(now);
+  }
+}
+
+void RunWatch::Resume(Clock::time_point now) {
+  for (const std::unique_ptr<RunSession>& session : sessions_) {
+    session->Resume(now);
+  }
+}
+
+bool RunWatch::paused() const {
+  return std::any_of(sessions_.begin(), sessions_.end(),
+                     [](const std::unique_ptr<RunSession>& session) {
+                       return session->paused();
+                     });
+}
+
 }  // namespace zantor

@@ -70,6 +70,11 @@ class RunWatch {
   /// RunSession::StopStarting and StopEncoders for every session.
   void StopStarting();
   void StopEncoders();
+  /// RunSession::Pause and Resume for every session; paused() tells
+  /// whether one is paused.
+  void Pause(Clock::time_point now = Clock::now());
+  void Resume(Clock::time_point now = Clock::now());
+  bool paused() const;
 
   const std::vector<std::unique_ptr<RunSession>>& sessions() const {
     return sessions_;

@@ -82,6 +82,13 @@ enum class StartShow {
   kMinimized,
 };
 
+/// The priority a program that Launcher::Start starts runs at, with
+/// everything it starts in its turn: on POSIX the nice value of its process
+/// group (0, as this program's, 10 and 19), on Windows its priority class
+/// (normal, below normal, idle). A program never gets a higher priority
+/// than this one has.
+enum class StartPriority { kNormal, kBelow, kIdle };
+
 /// The environment variable in which a program that Launcher::Start started
 /// on POSIX finds its own process id, and so does every program it starts
 /// in its turn: a window of such a program is its starter's (see
@@ -102,10 +109,12 @@ class Launcher {
   /// whatever this program has, and on Windows without the system's boxes
   /// for its crash and for a missing disk (the error mode it inherits).
   /// Where `lease` is given, the program holds that lock too for as long
-  /// as it lives (FileLock). Raises EStartError when it cannot be started.
+  /// as it lives (FileLock). It runs at `priority` from its first
+  /// instruction on. Raises EStartError when it cannot be started.
   virtual ProcessId Start(const std::string& command_line,
                           StartShow show = StartShow::kNormal,
-                          const FileLock* lease = nullptr) = 0;
+                          const FileLock* lease = nullptr,
+                          StartPriority priority = StartPriority::kNormal) = 0;
   /// Whether a process that Start() returned is still running. A process
   /// that has ended is collected, so no zombie stays behind.
   virtual bool IsRunning(ProcessId process) = 0;
@@ -123,6 +132,15 @@ class Launcher {
   virtual void End(ProcessId process) { (void)process; }
   /// End() for every process that Start() returned and that still runs.
   virtual void EndAll() {}
+  /// Suspends a process that Start() returned, with every program it
+  /// started that is still in its process group (POSIX: SIGSTOP to the
+  /// group) or job object (Windows: every thread of every process of the
+  /// job), until Resume(); nothing for one that has ended. A suspended
+  /// process still counts as running, and End() ends it.
+  virtual void Suspend(ProcessId process) { (void)process; }
+  /// Lets a process that Suspend() suspended go on, with the programs that
+  /// were suspended with it; nothing for one that has ended.
+  virtual void Resume(ProcessId process) { (void)process; }
 };
 
 /// A top-level window of the desktop.

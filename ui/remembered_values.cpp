@@ -70,7 +70,18 @@ void RememberedValues::Restore() {
   if (sequence.isValid()) sequence_->setChecked(sequence.toBool());
   const QVariant encoders = settings_->value(QString::fromLatin1(kEncodersKey));
   if (encoders.isValid()) encoders_->setValue(encoders.toInt());
+  for (const Choice& choice : choices_) {
+    const QVariant kept = settings_->value(QString::fromLatin1(choice.key));
+    const int index = kept.isValid() ? choice.box->findData(kept) : -1;
+    if (index >= 0) choice.box->setCurrentIndex(index);
+  }
   restored_ = true;
+}
+
+void RememberedValues::AddChoice(QComboBox* box, const char* key) {
+  choices_.push_back({box, key});
+  guard_.Connect(box, &QComboBox::currentIndexChanged, this,
+                 [this] { Keep(); });
 }
 
 void RememberedValues::Keep() {
@@ -86,6 +97,10 @@ void RememberedValues::Keep() {
                       sequence_->isChecked());
   settings_->setValue(QString::fromLatin1(kStartKey), start_->text());
   settings_->setValue(QString::fromLatin1(kEncodersKey), encoders_->value());
+  for (const Choice& choice : choices_) {
+    settings_->setValue(QString::fromLatin1(choice.key),
+                        choice.box->currentData());
+  }
 }
 
 std::optional<QRect> RememberedValues::KeptWindowPlace() const {

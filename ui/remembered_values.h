@@ -16,6 +16,7 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "ui/handler_guard.h"
 
@@ -50,6 +51,11 @@ class RememberedValues : public QObject {
   /// From then on every change is kept.
   void Restore();
 
+  /// Keeps the choice of `box` (its item's data) under `key` as well, and
+  /// puts it back at Restore; a kept choice the box no longer offers leaves
+  /// it as it is. Called before Restore; `box` must outlive this.
+  void AddChoice(QComboBox* box, const char* key);
+
   /// The window's place as KeepWindowPlace kept it last; nullopt when none
   /// was kept, or what is kept is not a place (a value that is no number,
   /// a size of nothing).
@@ -66,6 +72,11 @@ class RememberedValues : public QObject {
   QCheckBox* sequence_;
   QLineEdit* start_;
   QSpinBox* encoders_;
+  struct Choice {
+    QComboBox* box;
+    const char* key;
+  };
+  std::vector<Choice> choices_;
   std::unique_ptr<QSettings> settings_;
   HandlerGuard guard_;
   bool restored_ = false;

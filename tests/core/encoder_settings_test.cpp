@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,54 @@ TEST(EncoderSettingsTest, ReadHowManyEncodersRunAtOnce) {
   }
 }
 
+TEST(EncoderSettingsTest, ReadThePriorityAndWhetherTheSystemIsKeptAwake) {
+  struct Case {
+    const char* settings;
+    std::optional<EncoderPriority> priority;  // nullopt: refused
+    bool keep_awake;
+    const char* refused_key = nullptr;
+  };
+  const Case cases[] = {
+      {"vdmdir=C:\\vdm", EncoderPriority::kNormal, true},
+      {"priority=\r\nkeepawake=", EncoderPriority::kNormal, true},
+      {"priority=normal", EncoderPriority::kNormal, true},
+      {"priority=below\r\nkeepawake=1", EncoderPriority::kBelow, true},
+      {"PRIORITY=Idle\r\nKeepAwake=0", EncoderPriority::kIdle, false},
+      {"priority=low", std::nullopt, true, "priority in zantor.ini"},
+      {"priority= idle", std::nullopt, true, "priority in zantor.ini"},
+      {"priority=19", std::nullopt, true, "priority in zantor.ini"},
+      {"keepawake=yes", std::nullopt, true, "keepawake in zantor.ini"},
+      {"keepawake=2", std::nullopt, true, "keepawake in zantor.ini"},
+  };
+  for (const Case& c : cases) {
+    const TStringList settings = Settings(c.settings);
+    if (!c.priority) {
+      try {
+        ReadEncoderSettings(settings, EncoderHost::kWindows, "");
+        ADD_FAILURE() << c.settings << ": not refused";
+      } catch (const ESettingError& error) {
+        EXPECT_THAT(error.what(), ::testing::HasSubstr(c.refused_key));
+        EXPECT_THAT(
+            error.what(),
+            ::testing::HasSubstr(std::string("\"") +
+                                 (std::strrchr(c.settings, '=') + 1) + "\""));
+      }
+      continue;
+    }
+    const EncoderSettings read =
+        ReadEncoderSettings(settings, EncoderHost::kWindows, "");
+    EXPECT_EQ(read.priority, *c.priority) << c.settings;
+    EXPECT_EQ(read.keep_awake, c.keep_awake) << c.settings;
+  }
+  // The names the option and the window take are the setting's.
+  for (EncoderPriority priority :
+       {EncoderPriority::kNormal, EncoderPriority::kBelow,
+        EncoderPriority::kIdle}) {
+    EXPECT_EQ(ParsePriority(PriorityName(priority), "--priority"), priority);
+  }
+  EXPECT_THROW(ParsePriority("", "--priority"), ESettingError);
+}
+
 // The command line's --encoders (or the window's choice) wins over the
 // setting, which is then not read: a bad one is no error.
 TEST(EncoderSettingsTest, ANumberGivenWinsOverTheSetting) {
@@ -105,6 +154,22 @@ TEST(EncoderSettingsTest, ANumberGivenWinsOverTheSetting) {
     EXPECT_EQ(ReadEncoderSettings(Settings(text), EncoderHost::kWindows, "", 2)
                   .encoders,
               2)
+        << text;
+  }
+  // The other settings are read as ever.
+  EXPECT_EQ(ReadEncoderSettings(Settings("encoders=two\r\npriority=idle"),
+                                EncoderHost::kWindows, "", 2)
+                .priority,
+            EncoderPriority::kIdle);
+}
+
+// So does the command line's --priority (or the window's choice).
+TEST(EncoderSettingsTest, APriorityGivenWinsOverTheSetting) {
+  for (const char* text : {"priority=idle", "priority=fast", ""}) {
+    EXPECT_EQ(ReadEncoderSettings(Settings(text), EncoderHost::kWindows, "",
+                                  std::nullopt, EncoderPriority::kBelow)
+                  .priority,
+              EncoderPriority::kBelow)
         << text;
   }
 }

@@ -393,6 +393,72 @@ TEST_F(RunSessionTest, StoppingStartsNoFurtherJobThenEndsTheEncoders) {
   EXPECT_EQ(Reason(1), kStopped);
 }
 
+TEST_F(RunSessionTest, APausedRunSuspendsItsEncodersAndStartsNoJob) {
+  Start(4, 2);
+  session->Pause(now);
+  EXPECT_TRUE(session->paused());
+  EXPECT_THAT(launcher.suspended, ElementsAre(kFirst, kFirst + 1));
+  // An encoder that ends while paused (ended from outside) is settled, and
+  // its place stays empty.
+  End(kFirst);
+  RunReport report = Tick(std::chrono::seconds(30));
+  EXPECT_THAT(report.settled, ElementsAre(0));
+  EXPECT_THAT(report.started, IsEmpty());
+  EXPECT_TRUE(report.busy);
+  session->Pause(now);
+  EXPECT_EQ(launcher.suspended.size(), 2u);
+  session->Resume(now + std::chrono::seconds(40));
+  EXPECT_FALSE(session->paused());
+  EXPECT_THAT(launcher.resumed, ElementsAre(kFirst + 1));
+  report = session->Poll(now + std::chrono::seconds(40));
+  EXPECT_THAT(report.begun, ElementsAre(2));
+  EXPECT_EQ(session->command_line(2), launcher.started[2]);
+  EXPECT_TRUE(session->command_line(3).empty());
+  session->Resume(now);
+  EXPECT_EQ(launcher.resumed.size(), 1u);
+}
+
+TEST_F(RunSessionTest, APausedTimeDoesNotCountTowardsABoxsGrace) {
+  Start(2);
+  desktop.windows = {{12, kFirst, "VirtualDub Error", true}};
+  Tick();
+  desktop.windows.clear();
+  session->Pause(now + std::chrono::seconds(5));
+  Tick(kBoxGrace + std::chrono::seconds(100));
+  EXPECT_THAT(launcher.ended, IsEmpty());
+  session->Resume(now + std::chrono::seconds(105));
+  // 5 s before the pause and 9 s after it: still within the grace.
+  Tick(std::chrono::seconds(114));
+  EXPECT_THAT(launcher.ended, IsEmpty());
+  Tick(std::chrono::seconds(115));
+  EXPECT_THAT(launcher.ended, ElementsAre(kFirst));
+}
+
+TEST_F(RunSessionTest, StoppingAPausedRunResumesOrEndsItsEncoders) {
+  Start(3, 2);
+  session->Pause(now);
+  session->StopStarting();
+  EXPECT_FALSE(session->paused());
+  EXPECT_THAT(launcher.resumed, ElementsAre(kFirst, kFirst + 1));
+  session->Pause(now);
+  session->StopEncoders();
+  EXPECT_FALSE(session->paused());
+  EXPECT_THAT(launcher.ended, ElementsAre(kFirst, kFirst + 1));
+  EXPECT_FALSE(session->Poll(now).busy);
+}
+
+TEST_F(RunSessionTest, EncodersStartAtTheSettingsPriority) {
+  settings.priority = EncoderPriority::kIdle;
+  Start(2);
+  End(kFirst);
+  session->Poll(now);
+  settings.priority = EncoderPriority::kBelow;
+  Start(1);
+  EXPECT_THAT(launcher.priorities,
+              ElementsAre(StartPriority::kIdle, StartPriority::kIdle,
+                          StartPriority::kBelow));
+}
+
 TEST_F(RunSessionTest, EveryEncoderIsHandedTheWorkFilesLock) {
   files.lock = std::make_shared<FileLock>(*FileLock::TryLock(dir / "t.lock"));
   Start(3, 2);

@@ -6,7 +6,9 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <string>
 
+#include "tests/support/temp_dir.h"
 #include "tests/support/window_driver.h"
 #include "ui/application.h"
 
@@ -20,6 +22,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+  // The Runs' logs go to a folder of the tests' own, and no Run asks this
+  // machine's logind to keep it awake: the system bus is one that is not
+  // there.
+  const zantor::testing::TempDir user_data;
+  ::setenv("XDG_DATA_HOME", user_data.path().c_str(), 1);
+  ::setenv("DBUS_SYSTEM_BUS_ADDRESS",
+           ("unix:path=" + user_data.path() + "/no-bus").c_str(), 1);
   zantor::ui::Application application(
       argc, argv, zantor::ui::testing::ApplicationDialogs());
   return RUN_ALL_TESTS();

@@ -33,9 +33,16 @@ int main(int argc, char** argv) {
     return 1;
   }
   ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str(), 1);
+  // The system bus too, which has no logind: a Run asks nothing of this
+  // machine's power management, and the tests that want logind start a
+  // stand-in of their own.
+  ::setenv("DBUS_SYSTEM_BUS_ADDRESS", bus.address().c_str(), 1);
   ::setenv("QT_QPA_PLATFORM", "xcb", 1);
   const zantor::testing::TempDir user_settings;
   zantor::ui::testing::UsePrivateUserSettings(user_settings.path());
+  // The Runs' logs go to a folder of the tests' own.
+  const zantor::testing::TempDir user_data;
+  ::setenv("XDG_DATA_HOME", user_data.path().c_str(), 1);
   zantor::ui::Application application(
       argc, argv, zantor::ui::testing::ApplicationDialogs());
   return RUN_ALL_TESTS();

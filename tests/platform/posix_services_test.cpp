@@ -103,6 +103,27 @@ char ProcessState(pid_t pid) {
              : stat[close + 2];
 }
 
+// The nice value of /proc/<pid>/stat (its 19th field), or -100 when gone.
+int NiceValue(pid_t pid) {
+  std::string stat;
+  try {
+    stat = ReadBytes("/proc/" + std::to_string(pid) + "/stat");
+  } catch (...) {
+    return -100;
+  }
+  // The fields after the name, which ends with the last ')': the state is
+  // the 3rd field, the nice value the 19th.
+  size_t at = stat.rfind(')');
+  if (at == std::string::npos) return -100;
+  at += 2;
+  for (int field = 3; field < 19; ++field) {
+    at = stat.find(' ', at);
+    if (at == std::string::npos) return -100;
+    ++at;
+  }
+  return std::atoi(stat.c_str() + at);
+}
+
 bool WaitFor(const std::function<bool()>& condition) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (!condition()) {
@@ -291,6 +312,68 @@ TEST_F(LauncherTest, AProgramRunsInAProcessGroupOfItsOwnThatEndEnds) {
   EXPECT_TRUE(WaitFor([&] {
     return !ProcessExists(child) || ProcessState(child) == 'Z';
   })) << "the program's child outlived End()";
+}
+
+// A script whose child (a sleep) writes its id to `child_pid`, then waits.
+std::string ParentScript(const std::string& child_pid) {
+  return "#!/bin/sh\nsleep 30 &\necho $! > " + child_pid + "\nwait\n";
+}
+
+TEST_F(LauncherTest, AProgramAndItsChildrenRunAtThePriorityOfTheStart) {
+  struct Case {
+    StartPriority priority;
+    int nice;
+  };
+  // This program's own nice value is the normal one; a start never gets
+  // below it.
+  const int own = ::getpriority(PRIO_PROCESS, 0);
+  const Case cases[] = {{StartPriority::kNormal, own},
+                        {StartPriority::kBelow, std::max(own, 10)},
+                        {StartPriority::kIdle, 19}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.nice);
+    const std::string child_pid =
+        dir / ("child" + std::to_string(c.nice) + ".pid");
+    WriteExecutable(dir / "parent.sh", ParentScript(child_pid));
+    const Launcher::ProcessId process = launcher->Start(
+        dir / "parent.sh", StartShow::kNormal, nullptr, c.priority);
+    ASSERT_TRUE(WaitFor([&] { return HoldsALine(child_pid); }));
+    const pid_t child = std::atoi(ReadBytes(child_pid).c_str());
+    EXPECT_EQ(NiceValue(static_cast<pid_t>(process)), c.nice);
+    EXPECT_EQ(NiceValue(child), c.nice);
+    launcher->End(process);
+    ASSERT_TRUE(WaitUntilEnded(*launcher, process));
+  }
+}
+
+TEST_F(LauncherTest, SuspendStopsTheProgramsGroupUntilResume) {
+  const std::string child_pid = dir / "child.pid";
+  WriteExecutable(dir / "parent.sh", ParentScript(child_pid));
+  const Launcher::ProcessId process = launcher->Start(dir / "parent.sh");
+  const pid_t pid = static_cast<pid_t>(process);
+  ASSERT_TRUE(WaitFor([&] { return HoldsALine(child_pid); }));
+  const pid_t child = std::atoi(ReadBytes(child_pid).c_str());
+  launcher->Suspend(process);
+  EXPECT_TRUE(WaitFor([&] {
+    return ProcessState(pid) == 'T' && ProcessState(child) == 'T';
+  })) << ProcessState(pid)
+      << ProcessState(child);
+  // Suspended, it still runs as the launcher counts.
+  EXPECT_TRUE(launcher->IsRunning(process));
+  launcher->Resume(process);
+  EXPECT_TRUE(WaitFor([&] {
+    return ProcessState(pid) == 'S' && ProcessState(child) == 'S';
+  })) << ProcessState(pid)
+      << ProcessState(child);
+  // Ended while suspended, it ends all the same.
+  launcher->Suspend(process);
+  ASSERT_TRUE(WaitFor([&] { return ProcessState(pid) == 'T'; }));
+  launcher->End(process);
+  ASSERT_TRUE(WaitUntilEnded(*launcher, process));
+  EXPECT_EQ(launcher->EndOf(process)->status, 128 + SIGKILL);
+  // Nothing for a process that has ended.
+  launcher->Suspend(process);
+  launcher->Resume(process);
 }
 
 TEST_F(LauncherTest, EndAllEndsEveryProgramStillRunning) {
@@ -788,6 +871,35 @@ TEST_F(X11Desktop,
                 UnorderedElementsAre("a.mpg", "b.mpg", "list.jobs",
                                      c.program + ".exe"));
   }
+}
+
+TEST_F(X11Desktop, TheEncoderRunsAtItsPriorityAndStopsWhileSuspended) {
+  TempDir dir;
+  WriteBytes(dir / "a.mpg", "frames");
+  WriteBytes(dir / "list.jobs", "VirtualDub.Open(\"" + (dir / "a.mpg") +
+                                    "\",0,0);\nVirtualDub.SaveAVI(\"" +
+                                    (dir / "a.avi") + "\");\n");
+  std::filesystem::copy_file(ZANTOR_STAND_IN_ENCODER,
+                             dir / "VirtualDubMod.exe");
+  ScopedEnv job_ms("ZANTOR_STAND_IN_JOB_MS", "1500");
+  ScopedEnv log("ZANTOR_STAND_IN_LOG", dir / "jobs.log");
+  std::unique_ptr<Launcher> launcher = MakeSystemLauncher();
+  const Launcher::ProcessId process = launcher->Start(
+      dir / "VirtualDubMod.exe /s\"" + (dir / "list.jobs") + "\" /c /x /r",
+      StartShow::kNormal, nullptr, StartPriority::kIdle);
+  const pid_t pid = static_cast<pid_t>(process);
+  ASSERT_TRUE(WaitFor([&] { return HoldsALine(dir / "jobs.log"); }));
+  EXPECT_EQ(NiceValue(pid), 19);
+  launcher->Suspend(process);
+  ASSERT_TRUE(WaitFor([&] { return ProcessState(pid) == 'T'; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+  // Stopped: its job, 1.5 s long, has not ended in 2 s.
+  EXPECT_EQ(ProcessState(pid), 'T');
+  EXPECT_EQ(ReadBytes(dir / "jobs.log").find("end "), std::string::npos);
+  launcher->Resume(process);
+  ASSERT_TRUE(WaitUntilEnded(*launcher, process));
+  EXPECT_EQ(launcher->EndOf(process)->status, 0);
+  EXPECT_NE(ReadBytes(dir / "jobs.log").find("end Job 1"), std::string::npos);
 }
 
 TEST_F(X11Desktop, AnEncoderThatCrashesLeavesItsOutputUnfinished) {

@@ -3,7 +3,8 @@
 namespace zantor::testing {
 
 Launcher::ProcessId FakeLauncher::Start(const std::string& command_line,
-                                        StartShow show, const FileLock* lease) {
+                                        StartShow show, const FileLock* lease,
+                                        StartPriority priority) {
   const size_t call = calls_++;
   if (start_failure || (fail_at && call == *fail_at)) {
     throw EStartError("Cannot start \"" + command_line +
@@ -12,6 +13,7 @@ Launcher::ProcessId FakeLauncher::Start(const std::string& command_line,
   started.push_back(command_line);
   shows.push_back(show);
   leases.push_back(lease);
+  priorities.push_back(priority);
   const ProcessId process = next_process_++;
   running[process] = true;
   if (ticks_until_end) ticks_left_[process] = *ticks_until_end;

@@ -5,11 +5,13 @@
 // records what it was asked. No window system needed.
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/os.h"
+#include "platform/power_requests.h"
 
 namespace zantor::testing {
 
@@ -26,7 +28,8 @@ class FakeLauncher : public Launcher {
   /// recorded then.
   ProcessId Start(const std::string& command_line,
                   StartShow show = StartShow::kNormal,
-                  const FileLock* lease = nullptr) override;
+                  const FileLock* lease = nullptr,
+                  StartPriority priority = StartPriority::kNormal) override;
   /// Records the question; true while `running` says so.
   bool IsRunning(ProcessId process) override;
   /// What `ends` holds for the process once it runs no more; a plain end
@@ -36,6 +39,9 @@ class FakeLauncher : public Launcher {
   void End(ProcessId process) override;
   /// End() for every process that still runs.
   void EndAll() override;
+  /// Record the process.
+  void Suspend(ProcessId process) override { suspended.push_back(process); }
+  void Resume(ProcessId process) override { resumed.push_back(process); }
   /// Every process started so far ends by itself (status 0).
   void FinishAll();
 
@@ -54,6 +60,11 @@ class FakeLauncher : public Launcher {
   std::vector<StartShow> shows;
   /// The lease each start was handed (null for none).
   std::vector<const FileLock*> leases;
+  /// The priority of each start.
+  std::vector<StartPriority> priorities;
+  /// The processes Suspend and Resume were asked for, in order.
+  std::vector<ProcessId> suspended;
+  std::vector<ProcessId> resumed;
   /// How a process ended, where a test says.
   std::map<ProcessId, ProcessEnd> ends;
   /// The processes End was asked to end, in order.
@@ -97,6 +108,44 @@ class RecordingSound : public SoundPlayer {
   void PlayAsync(const std::string& path) override { played.push_back(path); }
 
   std::vector<std::string> played;
+};
+
+/// Asks nothing of the system: records each request, "KeepAwake <why>",
+/// "released" when a lock goes, "Suspend", "PowerOff", and allows what the
+/// test says.
+class FakePowerRequests : public PowerRequests {
+ public:
+  std::unique_ptr<AwakeLock> KeepAwake(const std::string& why) override {
+    if (refusal) throw EPowerError(*refusal);
+    calls.push_back("KeepAwake " + why);
+    return std::make_unique<Lock>(calls);
+  }
+  bool CanSuspend() override { return can_suspend; }
+  bool CanPowerOff() override { return can_power_off; }
+  void Suspend() override {
+    if (refusal) throw EPowerError(*refusal);
+    calls.push_back("Suspend");
+  }
+  void PowerOff() override {
+    if (refusal) throw EPowerError(*refusal);
+    calls.push_back("PowerOff");
+  }
+
+  bool can_suspend = true;
+  bool can_power_off = true;
+  /// The message every request but the questions fails with, while set.
+  std::optional<std::string> refusal;
+  std::vector<std::string> calls;
+
+ private:
+  class Lock : public AwakeLock {
+   public:
+    explicit Lock(std::vector<std::string>& calls) : calls_(calls) {}
+    ~Lock() override { calls_.push_back("released"); }
+
+   private:
+    std::vector<std::string>& calls_;
+  };
 };
 
 }  // namespace zantor::testing

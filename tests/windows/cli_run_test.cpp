@@ -44,7 +44,9 @@ class CliRunTest : public testing::TempDirTest {
   // folder with an encoder-format template), the encoder folder and the
   // inputs, then runs zantor-cli.exe run with a short tick.
   testing::ProgramResult Run(const Layout& layout,
-                             std::vector<std::string> env = {}) {
+                             std::vector<std::string> env = {},
+                             const std::vector<std::string>& options = {},
+                             const std::string& settings = {}) {
     app_dir = folder + layout.program_folder + "\\";
     vdm_dir = folder + layout.encoder_folder;
     out_dir = folder + "out";
@@ -57,13 +59,14 @@ class CliRunTest : public testing::TempDirTest {
     testing::CopyByAnsiNames(testing::BuildTreePath(ZANTOR_STAND_IN_ENCODER),
                              vdm_dir + "\\VirtualDubMod.exe");
     WriteBytes(app_dir + "zantor.ini",
-               "vdmdir=" + vdm_dir + "\r\nendwav=end.wav\r\n");
+               "vdmdir=" + vdm_dir + "\r\nendwav=end.wav\r\n" + settings);
     WriteBytes(app_dir + "job\\t.job", testing::kEncoderTemplate);
 
     std::vector<std::string> args = {
         "run", "--interval-ms", "400", "-t", "t.job",
         "-d",  out_dir,         "-p",  "ep"};
     if (!layout.sequence) args.insert(args.end(), {"--names", "input"});
+    args.insert(args.end(), options.begin(), options.end());
     inputs.clear();
     for (const std::string& name : layout.input_names) {
       inputs.push_back(folder + layout.input_folder + "\\" + name);
@@ -223,6 +226,33 @@ TEST_F(CliRunTest, RunStartsTheEncoderWithItsCommandLineAndWaitsForIt) {
       EXPECT_EQ(ReadBytes(output), tools::StandInAvi(ReadBytes(inputs[k])))
           << output;
     }
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+  }
+}
+
+// The encoders start at the priority asked for: --priority, which wins
+// over the setting.
+TEST_F(CliRunTest, TheEncoderRunsAtThePriorityAskedFor) {
+  struct Case {
+    std::string setting;
+    std::vector<std::string> options;
+    const char* priority_class;
+  };
+  const Case cases[] = {
+      {"", {}, "normal"},
+      {"priority=below\r\n", {}, "below normal"},
+      {"priority=below\r\n", {"--priority", "idle"}, "idle"},
+  };
+  const Layout layout = {"one job", "app", "vdm",       "cap",
+                         {"a.mpg"}, true,  {"ep1.avi"}, false};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.priority_class);
+    const std::string written = folder + "priority.txt";
+    testing::ProgramResult result = Run(
+        layout, {"ZANTOR_STAND_IN_PRIORITY=" + written}, c.options, c.setting);
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(ReadBytes(written), c.priority_class);
     fs::remove_all(folder);
     fs::create_directories(folder);
   }
