@@ -78,6 +78,9 @@ class RunControls : public QObject {
   void PauseClick();
 
   State state() const { return state_; }
+  /// What the status line says of the Run at each look while it is paused
+  /// or stopping; nullopt while it works as usual.
+  std::optional<QString> StateText() const;
   EncoderPriority priority() const;
   /// The priority the box offers first: the setting's, until the user
   /// chooses (RememberedValues keeps that choice).
@@ -93,6 +96,8 @@ class RunControls : public QObject {
   std::unique_ptr<WhenDoneChoice> when_done_;
   std::unique_ptr<AwakeLock> awake_;
   State state_ = State::kIdle;
+  // Whether the stop asked was "stop now".
+  bool stopping_now_ = false;
 };
 
 }  // namespace zantor::ui

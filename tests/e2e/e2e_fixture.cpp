@@ -78,7 +78,7 @@ ui::TForm1& WindowRunTest::Form() {
   if (form_) return *form_;
   form_ =
       std::make_unique<ui::TForm1>(ui::AppContext{app_dir + "zantor"}, dialogs,
-                                   *launcher, *window_titles, sound);
+                                   *launcher, *window_titles, sound, power);
   status_log_ = std::make_unique<ui::testing::StatusLog>(form_->StatusBar1);
   form_->show();
   EXPECT_TRUE(QTest::qWaitForWindowExposed(form_.get()));

@@ -71,6 +71,7 @@ class WindowRunTest : public BatchRunFolder {
   std::unique_ptr<Launcher> launcher = MakeSystemLauncher();
   std::unique_ptr<WindowTitles> window_titles = MakeSystemWindowTitles();
   testing::RecordingSound sound;
+  testing::FakePowerRequests power;
 
  private:
   std::unique_ptr<ui::TForm1> form_;

@@ -149,13 +149,15 @@ TEST_F(XvfbWindowTest,
   zantor::testing::FakeLauncher launcher;
   zantor::testing::FakeWindowTitles titles;
   zantor::testing::RecordingSound sound;
+  zantor::testing::FakePowerRequests power;
   QtDialogs dialogs;
   QSize expected;
   {
-    TForm1 layout(AppContext{dir / "zantor"}, dialogs, launcher, titles, sound);
-    ASSERT_EQ(layout.centralWidget()->size(), QSize(225, 308));
+    TForm1 layout(AppContext{dir / "zantor"}, dialogs, launcher, titles, sound,
+                  power);
+    ASSERT_EQ(layout.centralWidget()->size(), QSize(225, 387));
     expected = layout.size();
-    EXPECT_EQ(expected, QSize(225, layout.MainMenu1->height() + 308));
+    EXPECT_EQ(expected, QSize(225, layout.MainMenu1->height() + 387));
   }
 
   Start();
@@ -207,8 +209,10 @@ TEST_F(XvfbWindowTest, PicturesTheWindowWithAFewFilesInTheList) {
   zantor::testing::FakeLauncher launcher;
   zantor::testing::FakeWindowTitles titles;
   zantor::testing::RecordingSound sound;
+  zantor::testing::FakePowerRequests power;
   QtDialogs dialogs;
-  TForm1 form(AppContext{dir / "zantor"}, dialogs, launcher, titles, sound);
+  TForm1 form(AppContext{dir / "zantor"}, dialogs, launcher, titles, sound,
+              power);
   const std::vector<std::string> inputs = {
       "/home/me/videos/holiday-01.avi", "/home/me/videos/holiday-02.avi",
       "/home/me/videos/holiday-03.avi", "/home/me/videos/interview.mpg"};
@@ -261,7 +265,9 @@ TEST_F(XvfbWindowTest, PicturesARunUnderWay) {
   const std::unique_ptr<Launcher> launcher = MakeSystemLauncher();
   const std::unique_ptr<WindowTitles> titles = MakeSystemWindowTitles();
   zantor::testing::RecordingSound sound;
-  TForm1 form(AppContext{dir / "zantor"}, dialogs, *launcher, *titles, sound);
+  zantor::testing::FakePowerRequests power;
+  TForm1 form(AppContext{dir / "zantor"}, dialogs, *launcher, *titles, sound,
+              power);
   FillInputs(form, QStringLiteral("example.job"),
              QString::fromStdString(dir / "encoded"),
              QStringLiteral("holiday-"), inputs);
@@ -407,7 +413,7 @@ class XvfbInputListTest : public zantor::testing::TempDirTest {
     WriteBytes(dir / "zantor.ini", "vdmdir=\r\nendwav=end.wav\r\n");
     WriteBytes(dir / "job/t.job", "in=%openfile1%\r\n");
     form_ = std::make_unique<TForm1>(AppContext{dir / "zantor"}, dialogs_,
-                                     launcher_, titles_, sound_);
+                                     launcher_, titles_, sound_, power_);
     form_->move(300, 100);
     form_->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
@@ -474,6 +480,7 @@ class XvfbInputListTest : public zantor::testing::TempDirTest {
   zantor::testing::FakeLauncher launcher_;
   zantor::testing::FakeWindowTitles titles_;
   zantor::testing::RecordingSound sound_;
+  zantor::testing::FakePowerRequests power_;
   std::unique_ptr<TForm1> form_;
   QProcess source_;
 };
@@ -607,8 +614,10 @@ TEST_F(XvfbWindowTest, StartedWithAFileAndAFolderListsThemAsIfDropped) {
     zantor::testing::FakeLauncher launcher;
     zantor::testing::FakeWindowTitles titles;
     zantor::testing::RecordingSound sound;
+    zantor::testing::FakePowerRequests power;
     QtDialogs dialogs;
-    TForm1 layout(AppContext{dir / "zantor"}, dialogs, launcher, titles, sound);
+    TForm1 layout(AppContext{dir / "zantor"}, dialogs, launcher, titles, sound,
+                  power);
     menu_height = layout.MainMenu1->height();
   }
 
@@ -663,11 +672,13 @@ TEST_F(XvfbWindowTest, GrowsWithItsCornerAndStartsAgainAtThatSize) {
     zantor::testing::FakeLauncher launcher;
     zantor::testing::FakeWindowTitles titles;
     zantor::testing::RecordingSound sound;
+    zantor::testing::FakePowerRequests power;
     QtDialogs dialogs;
-    TForm1 layout(AppContext{dir / "zantor"}, dialogs, launcher, titles, sound);
+    TForm1 layout(AppContext{dir / "zantor"}, dialogs, launcher, titles, sound,
+                  power);
     menu_height = layout.MainMenu1->height();
   }
-  const QSize least(225, menu_height + 308);
+  const QSize least(225, menu_height + 387);
   const QSize grown = least + QSize(300, 200);
 
   Start();
