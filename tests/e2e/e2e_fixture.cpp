@@ -76,9 +76,9 @@ void WindowRunTest::TearDown() {
 
 ui::TForm1& WindowRunTest::Form() {
   if (form_) return *form_;
-  form_ =
-      std::make_unique<ui::TForm1>(ui::AppContext{app_dir + "zantor"}, dialogs,
-                                   *launcher, *window_titles, sound, power);
+  form_ = std::make_unique<ui::TForm1>(ui::AppContext{app_dir + "zantor"},
+                                       dialogs, *launcher, *window_titles,
+                                       sound, *power_requests);
   status_log_ = std::make_unique<ui::testing::StatusLog>(form_->StatusBar1);
   form_->show();
   EXPECT_TRUE(QTest::qWaitForWindowExposed(form_.get()));

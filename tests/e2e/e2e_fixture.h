@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/os.h"
+#include "platform/power_requests.h"
 #include "tests/support/fake_os.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/window_driver.h"
@@ -72,6 +73,9 @@ class WindowRunTest : public BatchRunFolder {
   std::unique_ptr<WindowTitles> window_titles = MakeSystemWindowTitles();
   testing::RecordingSound sound;
   testing::FakePowerRequests power;
+  /// The power requests the window is built with; a test may point it
+  /// elsewhere before Form().
+  PowerRequests* power_requests = &power;
 
  private:
   std::unique_ptr<ui::TForm1> form_;

@@ -679,7 +679,7 @@ TEST_F(XvfbWindowTest, GrowsWithItsCornerAndStartsAgainAtThatSize) {
     menu_height = layout.MainMenu1->height();
   }
   const QSize least(225, menu_height + 387);
-  const QSize grown = least + QSize(300, 200);
+  const QSize grown = least + QSize(300, 150);
 
   Start();
   std::optional<TopLevel> window = WaitForWindow();
@@ -706,7 +706,7 @@ TEST_F(XvfbWindowTest, GrowsWithItsCornerAndStartsAgainAtThatSize) {
       QStringLiteral(ZANTOR_SCREENSHOT_DIR "/zantor-window-grown.png")));
   // The list's empty inside reaches into the added width and height.
   const QRgb list_inside = picture.pixel(100, menu_height + 100);
-  EXPECT_EQ(picture.pixel(grown.width() - 10, menu_height + 360), list_inside);
+  EXPECT_EQ(picture.pixel(grown.width() - 10, menu_height + 320), list_inside);
   // The status bar's foot is the window's.
   EXPECT_NE(picture.pixel(grown.width() / 2, grown.height() - 5), list_inside);
 
@@ -714,7 +714,7 @@ TEST_F(XvfbWindowTest, GrowsWithItsCornerAndStartsAgainAtThatSize) {
   ASSERT_TRUE(origin) << "xdotool did not tell where the window is";
   // "run" with nothing filled in: the check box tells what is missing.
   ASSERT_TRUE(ClickWithPointer(*origin +
-                               QPoint(61 + 28, menu_height + 264 + 200 + 12)));
+                               QPoint(61 + 28, menu_height + 264 + 150 + 12)));
   std::optional<TopLevel> box;
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
