@@ -42,9 +42,9 @@ using testing::Exists;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
-using ::testing::StartsWith;
 using testing::ReadBytes;
 using testing::ScopedEnv;
+using ::testing::StartsWith;
 
 constexpr int kRunTimeoutMs = 60000;
 
