@@ -47,6 +47,7 @@
 #include "tests/support/xvfb_server.h"
 #include "tests/ui/x_desktop.h"
 #include "ui/remembered_values.h"
+#include "ui/when_done.h"
 #include "ui/zantor1.h"
 
 namespace zantor::ui::testing {
@@ -242,18 +243,31 @@ TEST_F(XvfbWindowTest, PicturesTheWindowWithAFewFilesInTheList) {
 // the count with the encoder's percentage, the progress bar. Kept in docs/
 // (scripts/screenshot).
 TEST_F(XvfbWindowTest, PicturesARunUnderWay) {
-  const std::string encoder_dir = dir / "encoder";
+  // The folders a user has: a home of its own where scripts/screenshot
+  // gives the test one (ZANTOR_PICTURE_HOME, "/home/me" in a private mount
+  // of its own), else the test's folder.
+  const char* picture_home = std::getenv("ZANTOR_PICTURE_HOME");
+  const std::string home = picture_home && *picture_home
+                               ? std::string(picture_home) + "/"
+                               : dir.path();
+  const std::string program_dir = home + "apps/zantor/";
+  std::filesystem::create_directories(program_dir + "job");
+  std::filesystem::copy_file(ZANTOR_APP_SOURCE "/job/example.job",
+                             program_dir + "job/example.job",
+                             std::filesystem::copy_options::overwrite_existing);
+  const std::string encoder_dir = home + "VirtualDubMod";
   std::filesystem::create_directories(encoder_dir);
   std::filesystem::copy_file(ZANTOR_STAND_IN_ENCODER,
-                             encoder_dir + "/VirtualDubMod.exe");
+                             encoder_dir + "/VirtualDubMod.exe",
+                             std::filesystem::copy_options::overwrite_existing);
   // The encoder makes no folder.
-  std::filesystem::create_directories(dir / "encoded");
-  WriteBytes(dir / "zantor.ini",
+  std::filesystem::create_directories(home + "encoded");
+  WriteBytes(program_dir + "zantor.ini",
              "vdmdir=" + encoder_dir + "\r\nendwav=end.wav\r\n");
   std::vector<std::string> inputs;
   for (int k = 1; k <= 6; ++k) {
-    inputs.push_back(dir / ("videos/holiday-0" + std::to_string(k) + ".avi"));
-    std::filesystem::create_directories(dir / "videos");
+    inputs.push_back(home + "videos/holiday-0" + std::to_string(k) + ".avi");
+    std::filesystem::create_directories(home + "videos");
     WriteBytes(inputs.back(), "frames of holiday " + std::to_string(k));
   }
   // Six jobs of 1.5 s: a look of the watch, every 3 s, finds some made and
@@ -266,10 +280,16 @@ TEST_F(XvfbWindowTest, PicturesARunUnderWay) {
   const std::unique_ptr<WindowTitles> titles = MakeSystemWindowTitles();
   zantor::testing::RecordingSound sound;
   zantor::testing::FakePowerRequests power;
-  TForm1 form(AppContext{dir / "zantor"}, dialogs, *launcher, *titles, sound,
-              power);
+  TForm1 form(AppContext{program_dir + "zantor"}, dialogs, *launcher, *titles,
+              sound, power);
+  // The new controls as a user sets them for the night: the encoders below
+  // normal priority, the system asleep once the batch is done.
+  form.cmbPriority->setCurrentIndex(
+      form.cmbPriority->findText(QStringLiteral("below")));
+  form.cmbWhenDone->setCurrentIndex(
+      form.cmbWhenDone->findText(QStringLiteral("sleep")));
   FillInputs(form, QStringLiteral("example.job"),
-             QString::fromStdString(dir / "encoded"),
+             QString::fromStdString(home + "encoded"),
              QStringLiteral("holiday-"), inputs);
   ASSERT_EQ(form.lstFiles->count(), 6);
   // Away from the corner where the encoder's windows open.
@@ -303,12 +323,17 @@ TEST_F(XvfbWindowTest, PicturesARunUnderWay) {
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
         return marked("made") && marked("working") &&
-               under_way.match(count->text()).hasMatch();
+               under_way.match(count->text()).hasMatch() &&
+               StatusText(form) == QStringLiteral("wait.");
       },
       30000))
       << count->text().toStdString();
   EXPECT_TRUE(count->isVisible());
   EXPECT_TRUE(bar->isVisible());
+  // The Run's controls are offered while it works.
+  EXPECT_TRUE(form.btnStop->isEnabled());
+  EXPECT_TRUE(form.btnStopNow->isEnabled());
+  EXPECT_TRUE(form.btnPause->isEnabled());
   // What the look changed is on the X server before it is photographed.
   form.repaint();
   QTest::qWait(200);
@@ -322,11 +347,18 @@ TEST_F(XvfbWindowTest, PicturesARunUnderWay) {
   EXPECT_EQ(count->text(), QStringLiteral("6/6"));
   EXPECT_EQ(StatusText(form), QStringLiteral("complete."));
   for (int k = 1; k <= 6; ++k) {
-    EXPECT_TRUE(zantor::testing::Exists(
-        dir / ("encoded/holiday-" + std::to_string(k) + ".avi")))
+    EXPECT_TRUE(zantor::testing::Exists(home + "encoded/holiday-" +
+                                        std::to_string(k) + ".avi"))
         << k;
   }
   EXPECT_TRUE(dialogs.Shown().empty());
+  // Then the countdown before sleep, which the test cancels.
+  CountdownDialog* countdown = form.run().controls().when_done().countdown();
+  ASSERT_NE(countdown, nullptr);
+  Click(countdown->btnCancel);
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return !form.run().controls().when_done().countdown(); }));
+  EXPECT_EQ(power.calls.back(), "released");
 }
 
 TEST_F(XvfbWindowTest, WithoutSettingsShowsOnlyTheErrorBoxAndEndsWithZero) {
