@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "tests/support/temp_dir.h"
 #include "tests/support/window_driver.h"
 #include "ui/application.h"
 
@@ -20,6 +21,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+  // The window's kept values and the logs of its Runs in a folder of the
+  // tests' own, never the user's.
+  const zantor::testing::TempDir user_settings;
+  zantor::ui::testing::UsePrivateUserSettings(user_settings.path());
   zantor::ui::Application application(
       argc, argv, zantor::ui::testing::ApplicationDialogs());
   return RUN_ALL_TESTS();

@@ -110,9 +110,14 @@ TEST_F(WineWindowRunTest, RunWatchesTheEncodersWineWindowToTheEnd) {
 
   ASSERT_GE(statuses().size(), 3u);
   EXPECT_EQ(statuses().back(), "complete.");
-  EXPECT_THAT(
-      std::vector<std::string>(statuses().begin() + 1, statuses().end() - 1),
-      Each("wait."));
+  // Between them "wait." and the command lines of the later starts, one
+  // encoder start a job.
+  for (auto status = statuses().begin() + 1; status != statuses().end() - 1;
+       ++status) {
+    if (status->rfind("\"" + vdm_dir + "\\VirtualDubMod.exe\" /x /s", 0) == 0)
+      continue;
+    EXPECT_EQ(*status, "wait.");
+  }
   ExpectOutputsWritten();
   EXPECT_THAT(sound.played, ElementsAre(app_dir + "end.wav"));
   EXPECT_THAT(dialogs.errors, IsEmpty());

@@ -27,7 +27,7 @@ namespace zantor::testing {
 namespace {
 
 constexpr int kClientWidth = 225;
-constexpr int kClientHeight = 308;  // below the menu bar
+constexpr int kClientHeight = 387;  // below the menu bar
 constexpr int kWaitMs = 60000;
 
 /// The unpacked release package, which scripts/test-windows names.
