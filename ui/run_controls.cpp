@@ -87,6 +87,13 @@ void RunControls::Ended(QWidget* window) {
   when_done_->RunIsDone(window);
 }
 
+void RunControls::Abandoned() {
+  state_ = State::kIdle;
+  stopping_now_ = false;
+  awake_.reset();
+  Show();
+}
+
 void RunControls::StopStartingClick() {
   if (state_ == State::kIdle) return;
   // A paused Run goes on with the jobs at work, so that they can finish.

@@ -72,6 +72,9 @@ class RunControls : public QObject {
   /// The Run has ended (after its sound and notice): the lock goes and what
   /// the user chose for the end follows, over `window`.
   void Ended(QWidget* window);
+  /// The Run was stopped as the window closes: the lock goes, and nothing
+  /// of what the user chose for the end follows.
+  void Abandoned();
 
   void StopStartingClick();
   void StopNowClick();

@@ -261,6 +261,7 @@ bool WindowRun::MayClose() {
   window_.poll->stop();
   const auto now = std::chrono::system_clock::now();
   for (Journaled& journaled : journals_) journaled.journal->End(now);
+  controls_->Abandoned();
   return true;
 }
 

@@ -209,9 +209,14 @@ TEST_F(RunSteeringTest, ClosingDuringARunAsksAndStopsItOnYes) {
   EXPECT_TRUE(launcher.ended.empty());
 
   dialogs.answers.push_back(Dialogs::Answer::kYes);
+  Window().cmbWhenDone->setCurrentIndex(
+      Window().cmbWhenDone->findText(QStringLiteral("shut down")));
   EXPECT_TRUE(Window().close());
   EXPECT_THAT(launcher.ended, ElementsAre(kFirst, kFirst + 1));
   EXPECT_FALSE(Window().Timer1->isActive());
+  // The lock goes with the Run, and no countdown follows a Run stopped so.
+  EXPECT_THAT(power.calls, ElementsAre(HasSubstr("KeepAwake"), "released"));
+  EXPECT_EQ(Window().run().controls().when_done().countdown(), nullptr);
   // The log tells what became of the jobs at work.
   const std::string log = ReadBytes(LastRunLog(log_folder));
   EXPECT_THAT(log, HasSubstr("\tfailed\t"));
