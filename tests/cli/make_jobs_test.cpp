@@ -26,6 +26,41 @@ using testing::ReadBytes;
 using testing::RunProgram;
 using testing::WriteBytes;
 
+// A whole name of this system for `name`, a file from the root: the name
+// itself on POSIX, a name on the drive F: on Windows, where a name from the
+// root alone ("\\m\\b.avi") is made whole on the working folder's drive.
+std::string Rooted(std::string name) {
+#ifdef _WIN32
+  for (char& c : name) {
+    if (c == '/') c = '\\';
+  }
+  return "F:" + name;
+#else
+  return name;
+#endif
+}
+
+// `path` as zantor-cli makes a relative name whole: on Windows with "\\"
+// between all its parts, the test folder's own included.
+std::string Native(std::string path) {
+#ifdef _WIN32
+  for (char& c : path) {
+    if (c == '/') c = '\\';
+  }
+#endif
+  return path;
+}
+
+// `text` in a script's string: each backslash doubled.
+std::string InScript(const std::string& text) {
+  std::string doubled;
+  for (char c : text) {
+    doubled += c;
+    if (c == '\\') doubled += c;
+  }
+  return doubled;
+}
+
 class MakeJobsCliTest : public testing::TempDirTest {
  protected:
   void SetUp() override {
@@ -67,7 +102,7 @@ TEST_F(MakeJobsCliTest, WritesBothWorkedExamples) {
 }
 
 TEST_F(MakeJobsCliTest, InputsFromAFileAndArgumentsThatLookLikeOptions) {
-  WriteBytes(dir / "list.txt", "-odd name.avi\n\n/m/b.avi\n");
+  WriteBytes(dir / "list.txt", "-odd name.avi\n\n" + Rooted("/m/b.avi") + "\n");
   ProgramResult result = RunProgram(
       ZANTOR_CLI,
       {"make-jobs", "--jobdir", dir / "job", "-t", "t.job", "-d", "/out", "-o",
@@ -75,10 +110,13 @@ TEST_F(MakeJobsCliTest, InputsFromAFileAndArgumentsThatLookLikeOptions) {
       {}, dir.path());
   ASSERT_EQ(result.status, 0) << result.err;
   const std::string list = ReadBytes(dir / "x.jobs");
-  EXPECT_EQ(list.rfind("// $numjobs 3\r\nin=" + dir / "-first.avi ", 0), 0u)
+  EXPECT_EQ(
+      list.rfind("// $numjobs 3\r\nin=" + Native(dir / "-first.avi") + " ", 0),
+      0u)
       << list;
-  EXPECT_NE(list.find("in=" + dir / "-odd name.avi out=/out\\2.avi"),
-            std::string::npos)
+  EXPECT_NE(
+      list.find("in=" + Native(dir / "-odd name.avi") + " out=/out\\2.avi"),
+      std::string::npos)
       << list;
 }
 
@@ -86,9 +124,9 @@ TEST_F(MakeJobsCliTest, InputsFromAFileAndArgumentsThatLookLikeOptions) {
 // quotes), lines of blanks and tabs, and the byte-order mark some editors
 // put in front of a list, from a file or from standard input.
 TEST_F(MakeJobsCliTest, BlankInputsAndAByteOrderMarkNameNothing) {
-  const std::string list =
-      "\xEF\xBB\xBF"
-      "/v/a.mpg\r\n  \r\n\t\r\n \t\n/v/b.mpg\r\n";
+  const std::string list = "\xEF\xBB\xBF" + Rooted("/v/a.mpg") +
+                           "\r\n  \r\n\t\r\n \t\n" + Rooted("/v/b.mpg") +
+                           "\r\n";
   WriteBytes(dir / "list.txt", list);
   const struct {
     const char* what;
@@ -102,13 +140,17 @@ TEST_F(MakeJobsCliTest, BlankInputsAndAByteOrderMarkNameNothing) {
     SCOPED_TRACE(c.what);
     const ProgramResult result =
         Run({"-t", "t.job", "-d", "/out", "-o", dir / "x.jobs", "--inputs-from",
-             c.inputs_from, "--", "", "/v/c.mpg", ""},
+             c.inputs_from, "--", "", Rooted("/v/c.mpg"), ""},
             c.input);
     ASSERT_EQ(result.status, 0) << result.err;
     const std::string jobs = ReadBytes(dir / "x.jobs");
-    EXPECT_EQ(jobs.rfind("// $numjobs 3\r\nin=/v/c.mpg ", 0), 0u) << jobs;
-    EXPECT_NE(jobs.find("\nin=/v/a.mpg "), std::string::npos) << jobs;
-    EXPECT_NE(jobs.find("\nin=/v/b.mpg "), std::string::npos) << jobs;
+    EXPECT_EQ(jobs.rfind("// $numjobs 3\r\nin=" + Rooted("/v/c.mpg") + " ", 0),
+              0u)
+        << jobs;
+    EXPECT_NE(jobs.find("\nin=" + Rooted("/v/a.mpg") + " "), std::string::npos)
+        << jobs;
+    EXPECT_NE(jobs.find("\nin=" + Rooted("/v/b.mpg") + " "), std::string::npos)
+        << jobs;
   }
 }
 
@@ -164,9 +206,17 @@ TEST_F(MakeJobsCliTest, SkipCompleteLeavesOutTheJobsWhoseOutputsAreComplete) {
   WriteBytes(dir / "out/ep1.avi", tools::StandInAvi("a"));
   WriteBytes(dir / "out/ep2.avi", tools::StandInAvi("b", false));
   WriteBytes(dir / "out/ep3.avi", tools::StandInAvi("c"));
-  const std::vector<std::string> args = {
-      "-t", "t.job",        "-d",       dir / "out", "-p",      "ep",
-      "-o", dir / "x.jobs", "/c/a.mpg", "/c/b.mpg",  "/c/c.mpg"};
+  const std::vector<std::string> args = {"-t",
+                                         "t.job",
+                                         "-d",
+                                         dir / "out",
+                                         "-p",
+                                         "ep",
+                                         "-o",
+                                         dir / "x.jobs",
+                                         Rooted("/c/a.mpg"),
+                                         Rooted("/c/b.mpg"),
+                                         Rooted("/c/c.mpg")};
   std::vector<std::string> skip = args;
   skip.push_back("--skip-complete");
   const ProgramResult result = Run(skip);
@@ -177,15 +227,11 @@ TEST_F(MakeJobsCliTest, SkipCompleteLeavesOutTheJobsWhoseOutputsAreComplete) {
   const std::string out = dir / "out";
   // The script's string doubles each backslash, the test folder's own on
   // Windows too.
-  std::string out_in_script;
-  for (char c : out) {
-    out_in_script += c;
-    if (c == '\\') out_in_script += c;
-  }
+  const std::string b = Rooted("/c/b.mpg");
   EXPECT_EQ(ReadBytes(dir / "x.jobs"),
-            "// $numjobs 2\r\nin=/c/b.mpg out=" + out +
-                "\\ep2.avi #2\r\nin2=/c/b.mpg out2=" + out_in_script +
-                "\\\\ep2.avi\r\n\r\n// $done\r\n");
+            "// $numjobs 2\r\nin=" + b + " out=" + out +
+                "\\ep2.avi #2\r\nin2=" + InScript(b) +
+                " out2=" + InScript(out) + "\\\\ep2.avi\r\n\r\n// $done\r\n");
 
   // Without the option every job is written, as ever.
   const ProgramResult all = Run(args);
@@ -236,10 +282,10 @@ TEST_F(MakeJobsCliTest, ChecksAndFailuresAndTheirStatuses) {
        2,
        "same output twice: E:\\o\\A.MPG\n"},
       {"an output over its own input",
-       {"-t", "t.job", "-d", "/cap", "--names", "input", "-o", dir / "x.jobs",
-        "/cap/a.mpg"},
+       {"-t", "t.job", "-d", Rooted("/cap"), "--names", "input", "-o",
+        dir / "x.jobs", Rooted("/cap/a.mpg")},
        2,
-       "output would replace input: /cap\\a.mpg\n"},
+       "output would replace input: " + Rooted("/cap") + "\\a.mpg\n"},
       {"a numbered output over another input",
        {"-t", "t.job", "-d", "E:\\o", "-p", "ep", "-o", dir / "x.jobs", "a.mpg",
         "e:/o/EP2.avi"},
@@ -341,15 +387,16 @@ TEST_F(MakeJobsCliTest, AFolderAmongTheInputsGivesTheVideoFilesUnderIt) {
 }
 
 TEST_F(MakeJobsCliTest, InputDirPutsEachOutputInItsInputsFolder) {
-  ProgramResult numbered = Run({"-t", "t.job", "-d", "%inputdir%\\enc", "-p",
-                                "ep", "-o", dir / "n.jobs", "D:\\cap\\a.mpg",
-                                "E:\\b\\c.mpg", "/m/d.avi", "C:\\e.avi"});
+  ProgramResult numbered = Run(
+      {"-t", "t.job", "-d", "%inputdir%\\enc", "-p", "ep", "-o", dir / "n.jobs",
+       "D:\\cap\\a.mpg", "E:\\b\\c.mpg", Rooted("/m/d.avi"), "C:\\e.avi"});
   ASSERT_EQ(numbered.status, 0) << numbered.err;
   EXPECT_EQ(
       InLines(ReadBytes(dir / "n.jobs")),
       (std::vector<std::string>{"in=D:\\cap\\a.mpg out=D:\\cap\\enc\\ep1.avi",
                                 "in=E:\\b\\c.mpg out=E:\\b\\enc\\ep2.avi",
-                                "in=/m/d.avi out=/m\\enc\\ep3.avi",
+                                "in=" + Rooted("/m/d.avi") +
+                                    " out=" + Rooted("/m") + "\\enc\\ep3.avi",
                                 "in=C:\\e.avi out=C:\\enc\\ep4.avi"}));
 
   // The same file name in two folders: two outputs, each beside its input.
@@ -369,20 +416,31 @@ TEST_F(MakeJobsCliTest, InputDirPutsEachOutputInItsInputsFolder) {
 TEST_F(MakeJobsCliTest, RelativeInputsAreTakenFromTheWorkingFolder) {
   const std::string work = dir / "work";
   std::filesystem::create_directories(work + "/sub");
-  WriteBytes(dir / "inputs.txt", "sub/b.avi\n/m/c.avi\nD:\\cap\\d.avi\n");
-  ProgramResult result = RunProgram(
-      ZANTOR_CLI,
-      {"make-jobs", "--jobdir", dir / "job", "-t", "t.job", "-d", "%inputdir%",
-       "-p", "ep", "-o", dir / "r.jobs", "--code-page", "none", "--inputs-from",
-       dir / "inputs.txt", "--", "caf\xC3\xA9.avi"},
-      {}, work);
+  WriteBytes(dir / "inputs.txt",
+             "sub/b.avi\n" + Rooted("/m/c.avi") + "\nD:\\cap\\d.avi\n");
+#ifdef _WIN32
+  // This test program hands its arguments on in the system's code page, not
+  // in zantor-cli's UTF-8: a name of ASCII alone reaches it whole.
+  const std::string name = "cafe.avi";
+#else
+  const std::string name = "caf\xC3\xA9.avi";
+#endif
+  ProgramResult result =
+      RunProgram(ZANTOR_CLI,
+                 {"make-jobs", "--jobdir", dir / "job", "-t", "t.job", "-d",
+                  "%inputdir%", "-p", "ep", "-o", dir / "r.jobs", "--code-page",
+                  "none", "--inputs-from", dir / "inputs.txt", "--", name},
+                 {}, work);
   ASSERT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(InLines(ReadBytes(dir / "r.jobs")),
-            (std::vector<std::string>{
-                "in=" + work + "/caf\xC3\xA9.avi out=" + work + "\\ep1.avi",
-                "in=" + work + "/sub/b.avi out=" + work + "/sub\\ep2.avi",
-                "in=/m/c.avi out=/m\\ep3.avi",
-                "in=D:\\cap\\d.avi out=D:\\cap\\ep4.avi"}));
+  EXPECT_EQ(
+      InLines(ReadBytes(dir / "r.jobs")),
+      (std::vector<std::string>{
+          "in=" + Native(work + "/" + name) + " out=" + Native(work) +
+              "\\ep1.avi",
+          "in=" + Native(work + "/sub/b.avi") +
+              " out=" + Native(work + "/sub") + "\\ep2.avi",
+          "in=" + Rooted("/m/c.avi") + " out=" + Rooted("/m") + "\\ep3.avi",
+          "in=D:\\cap\\d.avi out=D:\\cap\\ep4.avi"}));
 }
 
 // run makes the same checks before it writes the work file or starts

@@ -81,9 +81,10 @@ class RunEncoderTest : public testing::TempDirTest {
   const std::string out_dir = dir / "out";
   // The command line that starts the encoder on job `number`'s own list.
   std::string CommandLine(int number) const {
-    return PartCommandLine(
-        "/vdm", app_dir + "temp-jobs/job-" + std::to_string(number) + ".jobs",
-        kBuildHost);
+    return PartCommandLine("/vdm",
+                           app_dir + "temp-jobs" + kPathDelim + "job-" +
+                               std::to_string(number) + ".jobs",
+                           kBuildHost);
   }
   const std::string kCommandLine = CommandLine(1);
   JobListInputs inputs;
@@ -348,9 +349,10 @@ class RunCliTest : public testing::TempDirTest {
   }
 
   std::string CommandLineFor(const std::string& vdmdir, int job = 1) {
-    return PartCommandLine(
-        vdmdir, app_dir + "temp-jobs/job-" + std::to_string(job) + ".jobs",
-        EncoderHost::kWine);
+    return PartCommandLine(vdmdir,
+                           app_dir + "temp-jobs" + kPathDelim + "job-" +
+                               std::to_string(job) + ".jobs",
+                           EncoderHost::kWine);
   }
 
   const std::string app_dir = dir / "app dir/";

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -135,6 +139,14 @@ TEST(ConflictCheckTest, NamesTheFirstJobThatWritesOverAnOutputOrAnInput) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+#ifdef _WIN32
+    // Names as given are text of the system's code page here, and their
+    // letters are read in it: bytes beyond ASCII mean what a case says of
+    // them only where that code page is the case's.
+    if (!IsAscii(c.inputs) && (&c.code_page == &cp932) != (GetACP() == 932)) {
+      continue;
+    }
+#endif
     EXPECT_EQ(
         ConflictCheck(c.inputs, EncoderText::AsGiven(c.code_page), c.host),
         c.failed);

@@ -479,6 +479,75 @@ TEST_F(LauncherTest, StandInLogsBurnsAndShowsProgress) {
   EXPECT_GE(ended - started, 800000 + 1500000);
 }
 
+// The priority class is the start's, from the program's first instruction.
+TEST_F(LauncherTest, TheProgramRunsAtThePriorityOfItsStart) {
+  struct Case {
+    StartPriority priority;
+    const char* priority_class;
+  };
+  const Case cases[] = {{StartPriority::kNormal, "normal"},
+                        {StartPriority::kBelow, "below normal"},
+                        {StartPriority::kIdle, "idle"}};
+  const std::string written = Win(dir / "priority.txt");
+  ScopedEnv priority_file("ZANTOR_STAND_IN_PRIORITY", written);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.priority_class);
+    fs::remove(written);
+    const Launcher::ProcessId process =
+        launcher->Start(CommandLine(), StartShow::kNormal, nullptr, c.priority);
+    ASSERT_TRUE(Ends(process));
+    EXPECT_EQ(ReadBytes(written), c.priority_class);
+  }
+  // What it starts has it too: the stand-in started by a command
+  // interpreter. Wine (8.0) hands no priority class on to a child, nor
+  // takes one from the creation flags (which is why the launcher sets it
+  // again before the program runs).
+  if (UnderWine()) return;
+  char system_folder[MAX_PATH];
+  ASSERT_GT(GetSystemDirectoryA(system_folder, MAX_PATH), 0u);
+  fs::remove(written);
+  const Launcher::ProcessId process = launcher->Start(
+      std::string(system_folder) + "\\cmd.exe /c \"" + CommandLine() + "\"",
+      StartShow::kNormal, nullptr, StartPriority::kIdle);
+  ASSERT_TRUE(Ends(process));
+  EXPECT_EQ(ReadBytes(written), "idle");
+}
+
+// Suspended, the program and what it started do nothing until resumed:
+// the stand-in, started by a command interpreter, takes 1.5 s a job and
+// has not ended its job 3 s into a suspension.
+TEST_F(LauncherTest, SuspendHoldsEveryProcessOfTheProgramUntilResume) {
+  ScopedEnv logging("ZANTOR_STAND_IN_LOG", log);
+  ScopedEnv job_ms("ZANTOR_STAND_IN_JOB_MS", "1500");
+  char system_folder[MAX_PATH];
+  ASSERT_GT(GetSystemDirectoryA(system_folder, MAX_PATH), 0u);
+  const Launcher::ProcessId process = launcher->Start(
+      std::string(system_folder) + "\\cmd.exe /c \"" + CommandLine() + "\"");
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        const std::vector<std::string> lines = LogLines();
+        return lines.size() >= 2 && lines[1].rfind("start ", 0) == 0;
+      },
+      30000))
+      << ReadBytes(log);
+  launcher->Suspend(process);
+  Sleep(3000);
+  EXPECT_EQ(LogLines().size(), 2u) << ReadBytes(log);
+  EXPECT_TRUE(launcher->IsRunning(process));
+  launcher->Resume(process);
+  ASSERT_TRUE(Ends(process));
+  const std::vector<std::string> lines = LogLines();
+  ASSERT_EQ(lines.size(), 4u) << ReadBytes(log);
+  EXPECT_THAT(lines[3], StartsWith("end "));
+  EXPECT_EQ(launcher->EndOf(process)->status, 0);
+  // Ended while suspended, it ends all the same.
+  const Launcher::ProcessId again = launcher->Start(CommandLine());
+  launcher->Suspend(again);
+  launcher->End(again);
+  ASSERT_TRUE(Ends(again, 10000));
+  EXPECT_EQ(launcher->EndOf(again)->status, 1);
+}
+
 // Windows of this test program: shown, hidden, untitled, with a title
 // longer than the 255 bytes that are read, and with a byte above 0x7F.
 class WindowTitlesTest : public ::testing::Test {

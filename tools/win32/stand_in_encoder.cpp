@@ -65,7 +65,10 @@
 //   "done <input> -> <output>" for a job finished, the reason of every
 //   failure ("failed: ...", which also goes to standard error where there
 //   is one) and "end <job> <time>" when a job is over (a crash leaves it
-//   out); <time> counts microseconds since 1970-01-01 UTC.
+//   out); <time> counts microseconds since 1970-01-01 UTC;
+// - ZANTOR_STAND_IN_PRIORITY: a file it writes its priority class to when
+//   it starts: "idle", "below normal", "normal" or "above normal" (a
+//   higher class), as the starter created it.
 //
 // Exit status: 0 whatever became of the jobs, as the encoder's is; 2 when
 // the job list is not named or cannot be read.
@@ -117,6 +120,24 @@ void AppendToLog(const std::string& line) {
   std::string bytes = line + "\n";
   DWORD wrote = 0;
   WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &wrote,
+            nullptr);
+  CloseHandle(file);
+}
+
+void WritePriorityClass() {
+  const char* path = std::getenv("ZANTOR_STAND_IN_PRIORITY");
+  if (!path || !*path) return;
+  const DWORD priority_class = GetPriorityClass(GetCurrentProcess());
+  const std::string name =
+      priority_class == IDLE_PRIORITY_CLASS           ? "idle"
+      : priority_class == BELOW_NORMAL_PRIORITY_CLASS ? "below normal"
+      : priority_class == NORMAL_PRIORITY_CLASS       ? "normal"
+                                                      : "above normal";
+  HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  DWORD wrote = 0;
+  WriteFile(file, name.data(), static_cast<DWORD>(name.size()), &wrote,
             nullptr);
   CloseHandle(file);
 }
@@ -458,6 +479,7 @@ JobEnd Encode(const Job& job, const std::string& name, bool successor,
 int main() {
   const std::string command_line = GetCommandLineA();
   AppendToLog(command_line);
+  WritePriorityClass();
   // Read as the encoder's command line is written, not as the C runtime
   // splits it for main().
   const std::vector<std::string> args = zantor::SplitCommandLine(command_line);

@@ -19,6 +19,7 @@
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 #include "tests/windows/windows_support.h"
+#include "tools/avi_writer.h"
 
 namespace zantor {
 namespace {
@@ -231,7 +232,7 @@ TEST_F(WindowsNamesTest, CheckFindsOutputsNamedInTheCodePage) {
   ASSERT_EQ(made.status, 0) << made.err;
   const testing::ProgramResult missing = Cli({"check", list});
   EXPECT_EQ(missing.status, 3) << missing.out << missing.err;
-  Write(out + "\\ep" + name, "made");
+  Write(out + "\\ep" + name, tools::StandInAvi("content"));
   const testing::ProgramResult check = Cli({"check", list});
   EXPECT_EQ(check.status, 0) << check.out << check.err;
   EXPECT_NE(check.out.find("1\tmade\t" + out + "\\ep" + name),
@@ -297,7 +298,7 @@ TEST_F(WindowsNamesTest, AProgramFolderOfAnyNameRunsTheEncoder) {
   const std::vector<std::string> lines = testing::Lines(ran.out);
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.front().find("Łukasz"), std::string::npos) << lines.front();
-  EXPECT_NE(lines.front().find("temp.jobs"), std::string::npos)
+  EXPECT_NE(lines.front().find("temp-jobs\\job-1.jobs"), std::string::npos)
       << lines.front();
   EXPECT_TRUE(Exists(app + "temp.jobs"));
   for (int number = 1; number <= 3; ++number) {
