@@ -71,7 +71,7 @@ WindowRun::~WindowRun() = default;
 
 void WindowRun::Start(const JobListInputs& given, const Locations& locations,
                       const TStringList& settings, int encoders) {
-  std::optional<JobListInputs> inputs = JobsToRun(given, settings);
+  std::optional<JobListInputs> inputs = JobsToRun(given);
   if (!inputs) return;
   // A Run during a watch writes none of the outputs that the running
   // batch will still write.
@@ -92,6 +92,8 @@ void WindowRun::Start(const JobListInputs& given, const Locations& locations,
   if (!window_.timer->isActive()) window_.timer->start();
   if (!window_.poll->isActive()) window_.poll->start();
   const RunSession& session = *watch_.sessions().back();
+  // A Run that joins a paused watch waits with it.
+  if (controls_->state() == RunControls::State::kPaused) watch_.Pause();
   Journal(session, start, *inputs, encoder);
 
   // Each job's item: the jobs keep their numbers, counted from the start
@@ -116,8 +118,7 @@ void WindowRun::Start(const JobListInputs& given, const Locations& locations,
   if (!notes.isEmpty()) window_.show_status(notes.join(QStringLiteral("; ")));
 }
 
-std::optional<JobListInputs> WindowRun::JobsToRun(const JobListInputs& inputs,
-                                                  const TStringList&) {
+std::optional<JobListInputs> WindowRun::JobsToRun(const JobListInputs& inputs) {
   const std::vector<bool> complete =
       CompleteOutputs(inputs, kBuildHost, WinePrefix());
   const auto count = std::count(complete.begin(), complete.end(), true);

@@ -117,8 +117,7 @@ class WindowRun : public QObject {
 
   /// The inputs of the Run to start: nullopt for Cancel, and for Yes when
   /// no job is left.
-  std::optional<JobListInputs> JobsToRun(const JobListInputs& inputs,
-                                         const TStringList& settings);
+  std::optional<JobListInputs> JobsToRun(const JobListInputs& inputs);
   /// The journal of the session just started, with its log where one can
   /// be written (a log that cannot be begun is named in the status line).
   void Journal(const RunSession& session,

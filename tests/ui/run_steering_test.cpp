@@ -197,6 +197,21 @@ TEST_F(RunSteeringTest, APausedRunStartsNothingAndKeepsItsCountUntilResumed) {
   EXPECT_EQ(StatusText(Window()), QStringLiteral("complete."));
 }
 
+TEST_F(RunSteeringTest, ARunThatJoinsAPausedWatchWaitsWithIt) {
+  RunFourOnTwo();
+  Click(Window().btnPause);
+  Type(Window().edtPrefix, QStringLiteral("second"));
+  Click(Window().btnRun);
+  ASSERT_EQ(launcher.started.size(), 4u);
+  EXPECT_THAT(launcher.suspended,
+              ElementsAre(kFirst, kFirst + 1, kFirst + 2, kFirst + 3));
+  EXPECT_EQ(Window().btnPause->text(), QStringLiteral("resume"));
+  Click(Window().btnPause);
+  EXPECT_THAT(launcher.resumed,
+              ElementsAre(kFirst, kFirst + 1, kFirst + 2, kFirst + 3));
+  EndTheWatch();
+}
+
 TEST_F(RunSteeringTest, ClosingDuringARunAsksAndStopsItOnYes) {
   RunFourOnTwo();
   Click(Window().btnPause);
