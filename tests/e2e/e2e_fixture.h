@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QString>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +46,11 @@ class BatchRunFolder : public testing::TempDirTest {
   const std::string out_dir = dir / "out";
   std::vector<std::string> inputs;
 };
+
+/// The tool tip `tip` of an input without the lines that tell when its
+/// jobs ran ("made in 2 s (... to ...)", "missing, never begun"), as
+/// bytes; each such line must follow an outcome's line.
+std::string WithoutTimes(const QString& tip);
 
 /// The batch run in the real window, shown on the display: the system's
 /// launcher and window titles, recording boxes and sound, and the log of

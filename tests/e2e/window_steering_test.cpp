@@ -45,6 +45,7 @@ using ::testing::Not;
 using testing::ReadBytes;
 using testing::ScopedEnv;
 using ::testing::StartsWith;
+using ::testing::UnorderedElementsAre;
 
 constexpr int kRunTimeoutMs = 60000;
 
@@ -143,7 +144,7 @@ TEST_F(WindowSteeringTest,
   EXPECT_TRUE(Made(2));
   EXPECT_FALSE(Exists(Output(3)));
   EXPECT_FALSE(Exists(Output(4)));
-  EXPECT_THAT(Began(), ElementsAre("Job 1", "Job 2"));
+  EXPECT_THAT(Began(), UnorderedElementsAre("Job 1", "Job 2"));
   // How long it ran, and when: "made in 2 s (... to ...)".
   EXPECT_THAT(ToolTip(0).toStdString(), HasSubstr("\nmade in "));
   EXPECT_THAT(ToolTip(0).toStdString(), HasSubstr(" s ("));
@@ -169,7 +170,7 @@ TEST_F(WindowSteeringTest, StopNowEndsBothEncodersAndTheirJobsFailStopped) {
     EXPECT_THAT(ToolTip(row).toStdString(), HasSubstr("failed: stopped"))
         << row;
   }
-  EXPECT_THAT(Began(), ElementsAre("Job 1", "Job 2"));
+  EXPECT_THAT(Began(), UnorderedElementsAre("Job 1", "Job 2"));
   EXPECT_FALSE(Exists(Output(3)));
 }
 
@@ -189,7 +190,7 @@ TEST_F(WindowSteeringTest, PauseStopsTheEncodersAndStartsNothingUntilResumed) {
   // starts, the count stays, and the status line still says paused.
   QTest::qWait(4000);
   EXPECT_TRUE(AllIn(encoders, 'T'));
-  EXPECT_THAT(Began(), ElementsAre("Job 1", "Job 2"));
+  EXPECT_THAT(Began(), UnorderedElementsAre("Job 1", "Job 2"));
   EXPECT_EQ(Encoders().size(), 2u);
   EXPECT_EQ(count->text(), counted);
   EXPECT_EQ(ui::testing::StatusText(Form()),

@@ -375,6 +375,22 @@ TEST_F(XvfbWindowTest, WithoutSettingsShowsOnlyTheErrorBoxAndEndsWithZero) {
   EXPECT_EQ(CloseAndWait(*box), 0);
 }
 
+// How many logs of Runs in the user's data folder (the tests' own, which
+// main() names) have their last line.
+size_t EndedRunLogs() {
+  const char* data = std::getenv("XDG_DATA_HOME");
+  const std::filesystem::path logs =
+      std::filesystem::path(data ? data : "") / "zantor" / "logs";
+  size_t ended = 0;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(logs, error)) {
+    if (ReadBytes(entry.path().string()).find(" outputs made\n") !=
+        std::string::npos)
+      ++ended;
+  }
+  return ended;
+}
+
 // Runs xdotool with `arguments` on the test's X server, handling this
 // process's events meanwhile (its window takes part in what xdotool
 // does); whether it ended well within 60 s.
@@ -653,6 +669,7 @@ TEST_F(XvfbWindowTest, StartedWithAFileAndAFolderListsThemAsIfDropped) {
     menu_height = layout.MainMenu1->height();
   }
 
+  const size_t ended_before = EndedRunLogs();
   Start({QStringLiteral("a.mpg"), QString::fromStdString(dir / "v")},
         QString::fromStdString(dir.path()));
   const std::optional<TopLevel> window = WaitForWindow();
@@ -689,6 +706,10 @@ TEST_F(XvfbWindowTest, StartedWithAFileAndAFolderListsThemAsIfDropped) {
   EXPECT_EQ(ReadBytes(dir / "temp.jobs"), expected);
   EXPECT_TRUE(std::filesystem::is_directory(dir / "enc"));
   EXPECT_TRUE(std::filesystem::is_directory(dir / "v/enc"));
+  // Closed during the Run, the window would ask first: it is closed once
+  // the Run's log (in the tests' own data folder) has its last line.
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return EndedRunLogs() > ended_before; }, 20000));
   EXPECT_EQ(CloseAndWait(*window), 0);
 }
 
