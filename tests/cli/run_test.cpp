@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "core/encoder_settings.h"
 #include "core/job_list.h"
 #include "core/locations.h"
+#include "core/run_log.h"
 #include "core/run_watch.h"
 #include "tests/support/encoder_template.h"
 #include "tests/support/fake_os.h"
@@ -301,6 +303,60 @@ TEST_F(RunEncoderTest, AJobListThatFailsRaisesBeforeAnyStart) {
   EXPECT_THAT(launcher.started, IsEmpty());
   EXPECT_EQ(out.str(), "");
   EXPECT_THAT(sound.played, IsEmpty());
+}
+
+// The system is kept awake from the first start until the last encoder has
+// ended, where the settings ask; a refusal is one note and the Run goes on.
+// The log follows the Run.
+TEST_F(RunEncoderTest, KeepsTheSystemAwakeForTheRunAndWritesItsLog) {
+  struct Case {
+    const char* what;
+    bool keep_awake;
+    std::optional<std::string> refusal;
+    std::vector<std::string> calls;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"kept awake",
+       true,
+       std::nullopt,
+       {"KeepAwake zantor is running a batch of 1 job", "released"},
+       ""},
+      {"keepawake=0", false, std::nullopt, {}, ""},
+      {"no logind",
+       true,
+       "Could not keep the system awake: no bus",
+       {},
+       "note: Could not keep the system awake: no bus; the Run goes on, and "
+       "the system may sleep\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::FakePowerRequests power;
+    power.refusal = c.refusal;
+    services.power = &power;
+    services.log_folder = dir / "logs/";
+    settings.SetText(std::string("vdmdir=/vdm\r\nendwav=end.wav\r\n") +
+                     (c.keep_awake ? "" : "keepawake=0\r\n"));
+    launcher.ticks_until_end = 1;
+    // Held while the encoder works.
+    std::vector<std::string> calls_at_work;
+    encode = [&] { calls_at_work = power.calls; };
+    waits.clear();
+    out.str("");
+    err.str("");
+    EXPECT_EQ(Run(), cli::kExitOutputMissing);
+    EXPECT_EQ(power.calls, c.calls);
+    if (!c.calls.empty()) {
+      EXPECT_THAT(calls_at_work, ElementsAre(c.calls[0]));
+    }
+    EXPECT_EQ(err.str(), c.err);
+    const std::string log = LastRunLog(dir / "logs/");
+    ASSERT_FALSE(log.empty());
+    EXPECT_THAT(testing::ReadBytes(log),
+                HasSubstr("1\tmissing\t" + Output(1) + "\t-\tbegan "));
+    std::filesystem::remove_all(dir / "logs");
+  }
 }
 
 #ifndef _WIN32

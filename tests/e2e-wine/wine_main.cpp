@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <string>
 
 #include "tests/support/temp_dir.h"
 #include "tests/support/window_driver.h"
@@ -22,9 +23,12 @@ int main(int argc, char** argv) {
   }
   ::setenv("QT_QPA_PLATFORM", "xcb", 1);
   // The window's kept values and the logs of its Runs in a folder of the
-  // tests' own, never the user's.
+  // tests' own, never the user's, and no Run asks this machine's logind to
+  // keep it awake: the system bus is one that is not there.
   const zantor::testing::TempDir user_settings;
   zantor::ui::testing::UsePrivateUserSettings(user_settings.path());
+  ::setenv("DBUS_SYSTEM_BUS_ADDRESS",
+           ("unix:path=" + user_settings.path() + "/no-bus").c_str(), 1);
   zantor::ui::Application application(
       argc, argv, zantor::ui::testing::ApplicationDialogs());
   return RUN_ALL_TESTS();

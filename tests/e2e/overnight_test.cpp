@@ -148,6 +148,10 @@ class SkipCompleteCliTest : public BatchRunFolder {
   void SetUp() override {
     BatchRunFolder::SetUp();
     std::filesystem::copy_file(ZANTOR_CLI, app_dir + "zantor-cli");
+    // The tests' system bus has no logind: the note that says so would
+    // stand in the standard error these tests read whole.
+    WriteBytes(app_dir + "zantor.ini",
+               ReadBytes(app_dir + "zantor.ini") + "keepawake=0\r\n");
   }
   testing::ProgramResult Run(const std::vector<std::string>& more,
                              const std::vector<std::string>& env) {
