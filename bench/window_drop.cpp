@@ -24,6 +24,7 @@
 #include <memory>
 
 #include "platform/os.h"
+#include "platform/power_requests.h"
 #include "ui/application.h"
 #include "ui/dialogs.h"
 #include "ui/zantor1.h"
@@ -82,8 +83,10 @@ int main(int argc, char** argv) {
       zantor::MakeSystemWindowTitles();
   const std::unique_ptr<zantor::SoundPlayer> sound_player =
       zantor::MakeSystemSoundPlayer();
+  const std::unique_ptr<zantor::PowerRequests> power =
+      zantor::MakeSystemPowerRequests();
   zantor::ui::TForm1 form(context, dialogs, *launcher, *window_titles,
-                          *sound_player);
+                          *sound_player, *power);
   form.show();
   WaitFor([&form] {
     return form.windowHandle() && form.windowHandle()->isExposed();

@@ -47,11 +47,11 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
 
 int RunMainWindow(const AppContext& context, Dialogs& dialogs,
                   Launcher& launcher, WindowTitles& window_titles,
-                  SoundPlayer& sound_player) {
+                  SoundPlayer& sound_player, PowerRequests& power) {
   std::unique_ptr<TForm1> form;
   try {
     form = std::make_unique<TForm1>(context, dialogs, launcher, window_titles,
-                                    sound_player);
+                                    sound_player, power);
   } catch (...) {
     dialogs.ShowError(nullptr, ExceptionMessage(std::current_exception()));
     return 0;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/os.h"
+#include "platform/power_requests.h"
 #include "ui/dialogs.h"
 #include "ui/zantor1.h"
 
@@ -41,6 +42,6 @@ std::vector<std::string> ProgramArguments(int argc, char** argv);
 /// exit status.
 int RunMainWindow(const AppContext& context, Dialogs& dialogs,
                   Launcher& launcher, WindowTitles& window_titles,
-                  SoundPlayer& sound_player);
+                  SoundPlayer& sound_player, PowerRequests& power);
 
 }  // namespace zantor::ui

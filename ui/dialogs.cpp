@@ -1,9 +1,14 @@
 #include "ui/dialogs.h"
 
+#include <QDesktopServices>
+#include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QStringList>
+#include <QUrl>
+#include <string>
 
+#include "base/errors.h"
 #include "ui/window_font.h"
 
 namespace zantor::ui {
@@ -80,6 +85,23 @@ Dialogs::Answer QtDialogs::AskYesNoCancel(QWidget* parent,
     default:
       return Answer::kCancel;
   }
+}
+
+bool QtDialogs::Confirm(QWidget* parent, const QString& text) {
+  QMessageBox box(QMessageBox::Question, QString::fromLatin1(kErrorCaption),
+                  text, QMessageBox::Yes | QMessageBox::No, parent);
+  box.setObjectName(QStringLiteral("ConfirmBox"));
+  box.setFont(WindowFont());
+  box.setWindowModality(Qt::ApplicationModal);
+  box.setDefaultButton(QMessageBox::No);
+  box.setEscapeButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
+}
+
+void QtDialogs::OpenFile(QWidget*, const QString& path) {
+  if (QDesktopServices::openUrl(QUrl::fromLocalFile(path))) return;
+  throw Exception("Could not open " + QFile::encodeName(path).toStdString() +
+                  ": the desktop has no program that shows it");
 }
 
 void QtDialogs::ShowError(QWidget* parent, const QString& message) {

@@ -1,7 +1,8 @@
 #pragma once
-// The window's modal boxes: the save and open dialogs, the check message
-// and the error box. The window reaches them only through this interface,
-// so tests hand in a recording fake and the program the Qt ones.
+// The window's modal boxes: the save and open dialogs, the check message,
+// the questions and the error box; and the desktop's viewer of a file. The
+// window reaches them only through this interface, so tests hand in a recording
+// fake and the program the Qt ones.
 
 #include <QString>
 #include <exception>
@@ -40,6 +41,16 @@ class Dialogs {
   /// kCancel also when the box is closed otherwise (Escape, its close box).
   virtual Answer AskYesNoCancel(QWidget* parent, const QString& text) = 0;
 
+  /// Asks `text` in a question box with the buttons Yes and No and the
+  /// caption "zantor", No the default. Returns true for Yes; false also when
+  /// the box is closed otherwise.
+  virtual bool Confirm(QWidget* parent, const QString& text) = 0;
+
+  /// Opens the file `path` in the program the desktop shows such files
+  /// with (a text file: the text editor). Raises Exception naming the path
+  /// where the desktop could not open it.
+  virtual void OpenFile(QWidget* parent, const QString& path) = 0;
+
   /// Shows a failure's message in the error box: the stop icon and one OK
   /// button. Returns once it is closed. `parent` may be null (no window yet).
   virtual void ShowError(QWidget* parent, const QString& message) = 0;
@@ -54,6 +65,8 @@ class QtDialogs : public Dialogs {
                                        const QString& file_name) override;
   void ShowCheckMessage(QWidget* parent, const QString& text) override;
   Answer AskYesNoCancel(QWidget* parent, const QString& text) override;
+  bool Confirm(QWidget* parent, const QString& text) override;
+  void OpenFile(QWidget* parent, const QString& path) override;
   void ShowError(QWidget* parent, const QString& message) override;
 };
 

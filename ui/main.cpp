@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "platform/os.h"
+#include "platform/power_requests.h"
 #include "ui/application.h"
 #include "ui/dialogs.h"
 #include "ui/remembered_values.h"
@@ -30,8 +31,10 @@ int main(int argc, char** argv) {
         zantor::MakeSystemWindowTitles();
     const std::unique_ptr<zantor::SoundPlayer> sound_player =
         zantor::MakeSystemSoundPlayer();
+    const std::unique_ptr<zantor::PowerRequests> power =
+        zantor::MakeSystemPowerRequests();
     return zantor::ui::RunMainWindow(context, dialogs, *launcher,
-                                     *window_titles, *sound_player);
+                                     *window_titles, *sound_player, *power);
   } catch (...) {
     dialogs.ShowError(nullptr,
                       zantor::ui::ExceptionMessage(std::current_exception()));

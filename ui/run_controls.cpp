@@ -81,9 +81,17 @@ std::optional<QString> RunControls::Started(bool keep_awake,
 
 void RunControls::Ended(QWidget* window) {
   state_ = State::kIdle;
+  stopping_now_ = false;
   awake_.reset();
   Show();
   when_done_->RunIsDone(window);
+}
+
+void RunControls::Abandoned() {
+  state_ = State::kIdle;
+  stopping_now_ = false;
+  awake_.reset();
+  Show();
 }
 
 void RunControls::StopStartingClick() {
@@ -101,6 +109,7 @@ void RunControls::StopNowClick() {
   // Ended while suspended, an encoder would first have to wake to end.
   if (state_ == State::kPaused) actions_.resume();
   state_ = State::kStopping;
+  stopping_now_ = true;
   actions_.stop_now();
   actions_.show_status(QString::fromLatin1(kStoppingNowText));
   Show();
@@ -117,6 +126,12 @@ void RunControls::PauseClick() {
     actions_.show_status(QStringLiteral("wait."));
   }
   Show();
+}
+
+std::optional<QString> RunControls::StateText() const {
+  if (state_ == State::kPaused) return QString::fromLatin1(kPausedText);
+  if (state_ != State::kStopping) return std::nullopt;
+  return QString::fromLatin1(stopping_now_ ? kStoppingNowText : kStoppingText);
 }
 
 EncoderPriority RunControls::priority() const {

@@ -72,12 +72,18 @@ class RunControls : public QObject {
   /// The Run has ended (after its sound and notice): the lock goes and what
   /// the user chose for the end follows, over `window`.
   void Ended(QWidget* window);
+  /// The Run was stopped as the window closes: the lock goes, and nothing
+  /// of what the user chose for the end follows.
+  void Abandoned();
 
   void StopStartingClick();
   void StopNowClick();
   void PauseClick();
 
   State state() const { return state_; }
+  /// What the status line says of the Run at each look while it is paused
+  /// or stopping; nullopt while it works as usual.
+  std::optional<QString> StateText() const;
   EncoderPriority priority() const;
   /// The priority the box offers first: the setting's, until the user
   /// chooses (RememberedValues keeps that choice).
@@ -93,6 +99,8 @@ class RunControls : public QObject {
   std::unique_ptr<WhenDoneChoice> when_done_;
   std::unique_ptr<AwakeLock> awake_;
   State state_ = State::kIdle;
+  // Whether the stop asked was "stop now".
+  bool stopping_now_ = false;
 };
 
 }  // namespace zantor::ui

@@ -42,14 +42,14 @@ RunProgress::RunProgress(InputList* list, QStatusBar* status_bar, QStyle* style,
 
 void RunProgress::Follow(const RunSession* session,
                          std::vector<std::string> list_names,
-                         std::vector<size_t> places) {
+                         std::vector<size_t> places, JobTimesOf times) {
   std::vector<size_t> job_of_item(list_names.size(), kNoJob);
   for (size_t k = 0; k < places.size(); ++k) {
     if (places[k] < job_of_item.size()) job_of_item[places[k]] = k;
   }
-  runs_.push_back(Followed{session, std::move(list_names), std::move(places),
-                           std::move(job_of_item), session->working(),
-                           std::nullopt, false});
+  runs_.push_back(Followed{session, std::move(times), std::move(list_names),
+                           std::move(places), std::move(job_of_item),
+                           session->working(), std::nullopt, false});
   const Followed& run = runs_.back();
   for (size_t job : run.working) DrawItem(run.places[job], run.list_names);
   ShowCount();
@@ -136,6 +136,12 @@ void RunProgress::DrawItem(size_t item, const std::vector<std::string>& names) {
       } else {
         tips << QString::fromLatin1(OutputStateName(outcome->state).data()) +
                     QStringLiteral(": ") + OutputText(outcome->job.output_name);
+      }
+      if (run.times) {
+        if (const JobTimes* times = run.times(job)) {
+          tips << QString::fromLocal8Bit(
+              JobTimesText(*outcome, *times).c_str());
+        }
       }
       if (!outcome->made()) all_made = false;
     } else if (std::find(run.working.begin(), run.working.end(), job) !=

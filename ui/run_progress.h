@@ -17,12 +17,14 @@
 #include <QObject>
 #include <QString>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "core/run_log.h"
 #include "core/run_result.h"
 #include "core/run_session.h"
 #include "core/run_watch.h"
@@ -46,11 +48,16 @@ class RunProgress : public QObject {
   RunProgress(InputList* list, QStatusBar* status_bar, QStyle* style,
               std::unique_ptr<TaskbarProgress> taskbar);
 
+  /// When the job at a place of a Run ran; nullptr where nobody kept it.
+  using JobTimesOf = std::function<const JobTimes*(size_t place)>;
+
   /// Follows the jobs of `session`, started on the input list
-  /// `list_names`, whose k-th job is that of the item at `places[k]`. The
-  /// session must stay until Finish.
+  /// `list_names`, whose k-th job is that of the item at `places[k]`; a
+  /// settled job's tool tip tells how long it ran as `times` says
+  /// (JobTimesText). The session, and what `times` reads, must stay until
+  /// Finish.
   void Follow(const RunSession* session, std::vector<std::string> list_names,
-              std::vector<size_t> places);
+              std::vector<size_t> places, JobTimesOf times = {});
   /// A look of the watch while the encoders work: shows what `looks`
   /// found. `names` is the input list as it is now: a Run marks the list
   /// only while it holds the Run's inputs as they were.
@@ -72,6 +79,7 @@ class RunProgress : public QObject {
  private:
   struct Followed {
     const RunSession* session;
+    JobTimesOf times;
     std::vector<std::string> list_names;
     std::vector<size_t> places;
     // The place in the Run of each item's job, or kNoJob.

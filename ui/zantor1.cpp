@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QByteArray>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QDropEvent>
@@ -39,7 +40,6 @@
 #include "core/locations.h"
 #include "core/template_catalogue.h"
 #include "core/template_import.h"
-#include "ui/desktop_notice.h"
 #include "ui/dropped_names.h"
 #include "ui/input_list.h"
 #include "ui/remembered_values.h"
@@ -54,7 +54,7 @@ namespace {
 // for 96 dots per inch; Qt scales it on denser screens. It is the least
 // size: the window grows from there.
 constexpr int kClientWidth = 225;
-constexpr int kClientHeight = 308;
+constexpr int kClientHeight = 387;
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text,
                   int left, int top) {
@@ -104,18 +104,23 @@ bool AcceptAsCopy(QDropEvent& event) {
 
 TForm1::TForm1(const AppContext& context, Dialogs& dialogs, Launcher& launcher,
                WindowTitles& window_titles, SoundPlayer& sound_player,
-               QWidget* parent)
+               PowerRequests& power, QWidget* parent)
     : QMainWindow(parent),
       dialogs_(dialogs),
+      launcher_(launcher),
+      window_titles_(window_titles),
       sound_player_(sound_player),
+      power_(power),
       guard_([this](std::exception_ptr failure) {
         dialogs_.ShowError(this, ExceptionMessage(failure));
-      }),
-      watch_(launcher, window_titles) {
+      }) {
   CreateControls();
+  CreateRunControls(context.log_folder);
+  FollowGrowth();
   remembered_values_ = std::make_unique<RememberedValues>(
       cmbTemplate, edtOutputdir, edtPrefix, cbSeq, edtCnt, spnEncoders,
       context.user_settings_file, guard_);
+  remembered_values_->AddChoice(cmbPriority, "priority");
   CreateMenu();
   // Its least size is known from here on; laid out at it, the menu bar and
   // the client area have their places before the window is first shown.
@@ -131,11 +136,13 @@ TForm1::TForm1(const AppContext& context, Dialogs& dialogs, Launcher& launcher,
   Settings = LoadSettings(locations.app_dir);
   JobDir = locations.job_dir;
   AppDir = locations.app_dir;
-  // The settings' number until the user chooses one; a wrong one is named
-  // when a Run reads it.
+  // The settings' number and priority until the user chooses; a wrong
+  // one is named when a Run reads it.
   try {
-    spnEncoders->setValue(
-        ReadEncoderSettings(Settings, kBuildHost, std::string()).encoders);
+    const EncoderSettings encoder =
+        ReadEncoderSettings(Settings, kBuildHost, std::string());
+    spnEncoders->setValue(encoder.encoders);
+    run_->controls().SetPriority(encoder.priority);
   } catch (const ESettingError&) {
   }
 
@@ -206,11 +213,9 @@ void TForm1::CreateControls() {
   // A plain child of the client area rather than the main window's status
   // bar: it lies inside the client area, and the menu's status tips cannot
   // wipe its text.
-  StatusBar1 = Place(new QStatusBar(client), "StatusBar1", 0, 289, 225, 19);
+  StatusBar1 = Place(new QStatusBar(client), "StatusBar1", 0, 368, 225, 19);
   StatusBar1->setSizeGripEnabled(false);
   StatusBar1->setFocusPolicy(Qt::NoFocus);
-  run_progress_ = std::make_unique<RunProgress>(
-      input_list_.get(), StatusBar1, style(), MakeTaskbarProgress(this));
 
   Timer1 = new QTimer(this);
   Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -218,8 +223,27 @@ void TForm1::CreateControls() {
   PollTimer = new QTimer(this);
   PollTimer->setObjectName(QStringLiteral("PollTimer"));
   PollTimer->setInterval(kPollIntervalMs);
+}
 
-  FollowGrowth();
+void TForm1::CreateRunControls(const std::string& log_folder) {
+  QWidget* client = centralWidget();
+  run_ = std::make_unique<WindowRun>(
+      WindowRun::Window{this, client, input_list_.get(), StatusBar1, Timer1,
+                        PollTimer,
+                        [this](const QString& text) { SetStatusText(text); }},
+      WindowRun::Services{dialogs_, launcher_, window_titles_, sound_player_,
+                          power_},
+      log_folder, guard_);
+  RunControls& controls = run_->controls();
+  btnStop = Place(controls.btnStop, "btnStop", 0, 292, 150, 23);
+  btnStopNow = Place(controls.btnStopNow, "btnStopNow", 154, 292, 71, 23);
+  btnPause = Place(controls.btnPause, "btnPause", 0, 318, 57, 23);
+  lblPriority =
+      MakeLabel(client, "lblPriority", QStringLiteral("priority"), 68, 322);
+  cmbPriority = Place(controls.cmbPriority, "cmbPriority", 108, 319, 117, 21);
+  lblWhenDone =
+      MakeLabel(client, "lblWhenDone", QStringLiteral("when done"), 45, 347);
+  cmbWhenDone = Place(controls.cmbWhenDone, "cmbWhenDone", 108, 344, 117, 21);
 }
 
 void TForm1::FollowGrowth() {
@@ -229,9 +253,12 @@ void TForm1::FollowGrowth() {
   growth_->Add(lstFiles, Follow::kWidth | Follow::kHeight);
   growth_->Add(edtOutputdir, Follow::kBottom | Follow::kWidth);
   growth_->Add(StatusBar1, Follow::kBottom | Follow::kWidth);
+  growth_->Add(cmbPriority, Follow::kBottom | Follow::kWidth);
+  growth_->Add(cmbWhenDone, Follow::kBottom | Follow::kWidth);
   for (QWidget* control : std::initializer_list<QWidget*>{
            lblCnt, Label3, Label4, edtPrefix, cbSeq, edtCnt, btnSave, btnRun,
-           btnClear, spnEncoders}) {
+           btnClear, spnEncoders, btnStop, btnStopNow, btnPause, lblPriority,
+           lblWhenDone}) {
     growth_->Add(control, Follow::kBottom);
   }
 }
@@ -248,13 +275,15 @@ void TForm1::CreateMenu() {
   File1->setFont(font());
   addjobtemplate1 = File1->addAction(QStringLiteral("&add job template"));
   addjobtemplate1->setObjectName(QStringLiteral("addjobtemplate1"));
+  lastlog1 = File1->addAction(QStringLiteral("&last run's log"));
+  lastlog1->setObjectName(QStringLiteral("lastlog1"));
   N1 = File1->addSeparator();
   N1->setObjectName(QStringLiteral("N1"));
   exit1 = File1->addAction(QStringLiteral("&exit"));
   exit1->setObjectName(QStringLiteral("exit1"));
   // No item moves to an application menu by its text (macOS does that with
   // "exit" and the like).
-  for (QAction* item : {addjobtemplate1, N1, exit1})
+  for (QAction* item : {addjobtemplate1, lastlog1, N1, exit1})
     item->setMenuRole(QAction::NoRole);
 }
 
@@ -269,6 +298,12 @@ void TForm1::SetTabOrder() {
   QWidget::setTabOrder(cbSeq, btnRun);
   QWidget::setTabOrder(btnRun, edtCnt);
   QWidget::setTabOrder(edtCnt, spnEncoders);
+  // The controls of a Run come last, so that the reference's order stays.
+  QWidget::setTabOrder(spnEncoders, btnStop);
+  QWidget::setTabOrder(btnStop, btnStopNow);
+  QWidget::setTabOrder(btnStopNow, btnPause);
+  QWidget::setTabOrder(btnPause, cmbPriority);
+  QWidget::setTabOrder(cmbPriority, cmbWhenDone);
   cmbTemplate->setFocus();
 }
 
@@ -287,11 +322,8 @@ void TForm1::ConnectHandlers() {
   connect(PollTimer, &QTimer::timeout, this, bind(&TForm1::PollTimerTimer));
   connect(addjobtemplate1, &QAction::triggered, this,
           bind(&TForm1::addjobtemplate1Click));
+  connect(lastlog1, &QAction::triggered, this, bind(&TForm1::lastlog1Click));
   connect(exit1, &QAction::triggered, this, bind(&TForm1::exit1Click));
-  // The marks belong to the list as a Run found it. The progress is the
-  // context: the connection goes with it.
-  guard_.Connect(input_list_.get(), &InputList::Changed, run_progress_.get(),
-                 [this] { run_progress_->Clear(); });
 }
 
 void TForm1::AcceptDrops() {
@@ -386,113 +418,30 @@ void TForm1::btnSaveClick() {
 
 void TForm1::btnRunClick() {
   if (!CheckInput()) return;
-  std::optional<JobListInputs> inputs = JobsToRun();
-  if (!inputs) return;
-  // A Run during a watch writes none of the outputs that the running
-  // batch will still write.
-  if (const std::optional<std::string> busy =
-          BusyOutputCheck(*inputs, watch_, kBuildHost)) {
-    dialogs_.ShowCheckMessage(this, QString::fromLocal8Bit(ToBytes(*busy)));
-    return;
-  }
-  const EncoderSettings encoder = ReadEncoderSettings(
-      Settings, kBuildHost, WinePrefix(), spnEncoders->value());
-  const std::vector<std::string> started =
-      StartRun(*inputs, Locations{AppDir, JobDir}, Settings, encoder, watch_);
-  // A watch in progress keeps its schedule and covers this run too; a start
-  // that failed raised above and starts no watch of its own.
-  if (!Timer1->isActive()) Timer1->start();
-  if (!PollTimer->isActive()) PollTimer->start();
-  // Each job's item: the jobs keep their numbers, counted from the start
-  // number, when some are left out.
-  const int64_t start = StrToInt(inputs->start_number);
-  const RunSession& session = *watch_.sessions().back();
-  std::vector<size_t> places;
-  for (const RunJob& job : session.record().jobs) {
-    places.push_back(static_cast<size_t>(job.number - start));
-  }
-  run_progress_->Follow(&session, InputNames(), std::move(places));
-  if (!started.empty()) {
-    SetStatusText(QString::fromLocal8Bit(ToBytes(started.back())));
-  }
+  run_->Start(CurrentInputs(), Locations{AppDir, JobDir}, Settings,
+              spnEncoders->value());
 }
 
-std::optional<JobListInputs> TForm1::JobsToRun() {
-  JobListInputs inputs = CurrentInputs();
-  const std::vector<bool> complete =
-      CompleteOutputs(inputs, kBuildHost, WinePrefix());
-  const auto count = std::count(complete.begin(), complete.end(), true);
-  if (count == 0) return inputs;
-  const QString question =
-      QStringLiteral(
-          "%1 of %2 outputs already exist as complete files. Run "
-          "only the other jobs?")
-          .arg(count)
-          .arg(complete.size());
-  switch (dialogs_.AskYesNoCancel(this, question)) {
-    case Dialogs::Answer::kYes:
-      if (static_cast<size_t>(count) == complete.size()) return std::nullopt;
-      return LeaveOut(inputs, complete);
-    case Dialogs::Answer::kNo:
-      return inputs;
-    case Dialogs::Answer::kCancel:
-      break;
-  }
-  return std::nullopt;
-}
+void TForm1::Timer1Timer() { run_->Tick(); }
 
-void TForm1::Timer1Timer() {
-  const std::vector<RunWatch::Look> looks =
-      watch_.Tick(RunSession::Clock::now());
-  if (watch_.busy()) {
-    ShowLooks(looks);
-    run_progress_->Show(looks, InputNames());
-    return;
-  }
-  Timer1->stop();
-  PollTimer->stop();
-  SetStatusText(Latin1(kCompleteText));
-  sound_player_.PlayAsync(CompletionSoundPath(AppDir, Settings));
-  const auto [made, total] = run_progress_->Finish(looks, InputNames());
-  watch_.Forget();
-  if (total > 0) AnnounceEnd(this, made, total);
-}
+void TForm1::PollTimerTimer() { run_->Poll(); }
 
-void TForm1::PollTimerTimer() {
-  const std::vector<RunWatch::Look> looks =
-      watch_.Poll(RunSession::Clock::now());
-  bool changed = false;
-  for (const RunWatch::Look& look : looks) {
-    changed =
-        changed || !look.report.started.empty() || !look.report.settled.empty();
-  }
-  if (!changed) return;
-  for (const RunWatch::Look& look : looks) {
-    if (!look.report.started.empty()) {
-      SetStatusText(
-          QString::fromLocal8Bit(ToBytes(look.report.started.back())));
-    }
-  }
-  run_progress_->Show(looks, InputNames());
-  // The last encoder has ended: the full look comes at once.
-  const auto& sessions = watch_.sessions();
-  if (std::none_of(sessions.begin(), sessions.end(),
-                   [](const auto& session) { return session->busy(); })) {
-    Timer1Timer();
-  }
-}
+void TForm1::FormCloseQuery(bool& can_close) { can_close = run_->MayClose(); }
 
-void TForm1::ShowLooks(const std::vector<RunWatch::Look>& looks) {
-  QString text = Latin1(kWaitText);
-  for (const RunWatch::Look& look : looks) {
-    if (!look.report.started.empty()) {
-      text = QString::fromLocal8Bit(ToBytes(look.report.started.back()));
-    }
+void TForm1::closeEvent(QCloseEvent* event) {
+  // A failure while asking keeps the window open.
+  bool can_close = false;
+  RunHandler([this, &can_close] { FormCloseQuery(can_close); });
+  if (can_close) {
+    QMainWindow::closeEvent(event);
+  } else {
+    event->ignore();
   }
-  SetStatusText(text);
 }
 
 void TForm1::exit1Click() { close(); }
+
+void TForm1::lastlog1Click() { run_->OpenLastLog(); }
 
 void TForm1::addjobtemplate1Click() {
   const std::optional<QString> chosen =

@@ -6,7 +6,8 @@
 // files, checks the inputs, writes a job list where the user chooses
 // (Save) or to the work file and starts the encoder on it (Run), watches
 // for the encoder's end, marks each input of the Run by whether its output
-// was made, and turns a saved job list into a template.
+// was made, and turns a saved job list into a template. Its side of a Run,
+// and the controls that steer a Run at work, are WindowRun's.
 // What it does not: the job-list text, the template conversion, the input
 // checks, the run's steps and the watch's decision are the window-free
 // operations of core/ that the command line uses too; the OS and the
@@ -26,18 +27,18 @@
 #include "base/bregexp.h"
 #include "base/string_list.h"
 #include "core/job_list.h"
-#include "core/run_result.h"
-#include "core/run_watch.h"
 #include "platform/os.h"
+#include "platform/power_requests.h"
 #include "ui/dialogs.h"
 #include "ui/handler_guard.h"
 #include "ui/input_list.h"
 #include "ui/remembered_values.h"
-#include "ui/run_progress.h"
 #include "ui/window_growth.h"
 #include "ui/window_place.h"
+#include "ui/window_run.h"
 
 class QAction;
+class QCloseEvent;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -64,6 +65,9 @@ struct AppContext {
   /// The file that keeps the user's values between starts (an INI file);
   /// empty for the user's own place (RememberedValues).
   QString user_settings_file = {};
+  /// The folder of the Runs' logs, ending with the separator; empty for
+  /// the user's own (RunLogFolder).
+  std::string log_folder = {};
 };
 
 /// What a file dialog of the window keeps from one use to the next.
@@ -81,13 +85,15 @@ class TForm1 : public QMainWindow {
   /// the executable's folder, or the user's own where that may not be
   /// written), the template folder, the program folder, the template list,
   /// the drop target, the values the user kept from the last start, and
-  /// last the inputs of `context`. Raises EFOpenError naming the settings
+  /// last the inputs of `context`. The power requests keep the system awake
+  /// during a Run and serve what follows its end. Raises EFOpenError naming
+  /// the settings
   /// file's full path when it is missing or unreadable, and what
   /// ProgramLocations raises when the user's folder cannot be made; nothing
   /// after that step has run then.
   TForm1(const AppContext& context, Dialogs& dialogs, Launcher& launcher,
          WindowTitles& window_titles, SoundPlayer& sound_player,
-         QWidget* parent = nullptr);
+         PowerRequests& power, QWidget* parent = nullptr);
   ~TForm1() override;
 
   // The controls, in the order of the layout; each one's Qt object name is
@@ -110,6 +116,8 @@ class TForm1 : public QMainWindow {
   QMenuBar* MainMenu1 = nullptr;
   QMenu* File1 = nullptr;
   QAction* addjobtemplate1 = nullptr;
+  /// Opens the log of the last Run.
+  QAction* lastlog1 = nullptr;
   QAction* N1 = nullptr;
   QAction* exit1 = nullptr;
   FileDialogMemory OpenDialog1;
@@ -120,6 +128,14 @@ class TForm1 : public QMainWindow {
   /// several encoders run, so that a job waiting for one starts soon after
   /// one has ended.
   QTimer* PollTimer = nullptr;
+  // The controls of a Run at work (RunControls), below the buttons.
+  QPushButton* btnStop = nullptr;
+  QPushButton* btnStopNow = nullptr;
+  QPushButton* btnPause = nullptr;
+  QLabel* lblPriority = nullptr;
+  QComboBox* cmbPriority = nullptr;
+  QLabel* lblWhenDone = nullptr;
+  QComboBox* cmbWhenDone = nullptr;
 
   // The handlers. The window runs each of them through RunHandler, so a
   // failure reaches the error box; called directly they raise.
@@ -130,7 +146,10 @@ class TForm1 : public QMainWindow {
   void PollTimerTimer();
   void exit1Click();
   void addjobtemplate1Click();
+  void lastlog1Click();
   void cbSeqClick();
+  /// Whether the window may close now (WindowRun::MayClose).
+  void FormCloseQuery(bool& can_close);
   /// Appends the local files among `urls` to the input list, in their
   /// order, a folder as the video files under it (AddInputs).
   void WMDropFiles(const QList<QUrl>& urls);
@@ -155,11 +174,17 @@ class TForm1 : public QMainWindow {
   /// The raw bytes of every item of the input list, in list order.
   std::vector<std::string> InputNames() const;
 
+  /// The window's side of the Runs.
+  WindowRun& run() { return *run_; }
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   void CreateControls();
+  /// The Run's side and its controls, placed below the buttons.
+  void CreateRunControls(const std::string& log_folder);
   void FollowGrowth();
   void CreateMenu();
   void SetTabOrder();
@@ -176,19 +201,14 @@ class TForm1 : public QMainWindow {
   void SetStatusText(const QString& text);
   void AddCatalogueEntry(const std::string& entry);
   std::string SelectedTemplate() const;
-  /// The inputs of the Run to start: where some outputs are already
-  /// complete AVI files, asks whether to run only the other jobs (Yes:
-  /// those are left out, keeping the others' numbers; No: every job);
-  /// nullopt for Cancel, and for Yes when no job is left.
-  std::optional<JobListInputs> JobsToRun();
   /// The six inputs of a job list as the controls hold them now.
   JobListInputs CurrentInputs() const;
-  /// The status line after a look of the watch: the command line of the
-  /// last encoder started, else "wait.".
-  void ShowLooks(const std::vector<RunWatch::Look>& looks);
 
   Dialogs& dialogs_;
+  Launcher& launcher_;
+  WindowTitles& window_titles_;
   SoundPlayer& sound_player_;
+  PowerRequests& power_;
   // Runs every handler and slot of the window and its helpers.
   HandlerGuard guard_;
   // The behaviour of lstFiles and lblCnt, and the values kept between
@@ -199,10 +219,9 @@ class TForm1 : public QMainWindow {
   // The controls following the window's size, and its place on the desktop.
   std::unique_ptr<WindowGrowth> growth_;
   std::unique_ptr<WindowPlace> window_place_;
-  // One watch for every Run: a Run during a watch joins it.
-  RunWatch watch_;
-  // The marks of the Runs' jobs on the input list, and their count.
-  std::unique_ptr<RunProgress> run_progress_;
+  // Starts the Runs, follows them and steers them; it serves the input list
+  // and the status bar.
+  std::unique_ptr<WindowRun> run_;
 
   std::unique_ptr<TBRegExp> RegExp;
   TStringList Settings;

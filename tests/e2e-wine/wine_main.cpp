@@ -22,13 +22,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-  // The Runs' logs go to a folder of the tests' own, and no Run asks this
-  // machine's logind to keep it awake: the system bus is one that is not
-  // there.
-  const zantor::testing::TempDir user_data;
-  ::setenv("XDG_DATA_HOME", user_data.path().c_str(), 1);
+  // The window's kept values and the logs of its Runs in a folder of the
+  // tests' own, never the user's, and no Run asks this machine's logind to
+  // keep it awake: the system bus is one that is not there.
+  const zantor::testing::TempDir user_settings;
+  zantor::ui::testing::UsePrivateUserSettings(user_settings.path());
   ::setenv("DBUS_SYSTEM_BUS_ADDRESS",
-           ("unix:path=" + user_data.path() + "/no-bus").c_str(), 1);
+           ("unix:path=" + user_settings.path() + "/no-bus").c_str(), 1);
   zantor::ui::Application application(
       argc, argv, zantor::ui::testing::ApplicationDialogs());
   return RUN_ALL_TESTS();

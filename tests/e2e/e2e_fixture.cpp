@@ -1,8 +1,10 @@
 #include "tests/e2e/e2e_fixture.h"
 
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QString>
+#include <QStringList>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -22,6 +24,23 @@ namespace {
 constexpr int kEncodersEndMs = 60000;
 
 }  // namespace
+
+std::string WithoutTimes(const QString& tip) {
+  // "<state> in <duration> (<began> to <ended>)", "<state>, never begun".
+  static const QRegularExpression times(QStringLiteral(
+      "^(made|missing|incomplete|failed)( in .+ \\(.+ to .+\\)|, never "
+      "begun)$"));
+  QStringList kept;
+  for (const QString& line : tip.split(QLatin1Char('\n'))) {
+    if (times.match(line).hasMatch()) {
+      EXPECT_FALSE(kept.isEmpty())
+          << "a time line first: " << tip.toStdString();
+      continue;
+    }
+    kept << line;
+  }
+  return kept.join(QLatin1Char('\n')).toStdString();
+}
 
 void BatchRunFolder::SetUp() {
   namespace fs = std::filesystem;
@@ -76,9 +95,9 @@ void WindowRunTest::TearDown() {
 
 ui::TForm1& WindowRunTest::Form() {
   if (form_) return *form_;
-  form_ =
-      std::make_unique<ui::TForm1>(ui::AppContext{app_dir + "zantor"}, dialogs,
-                                   *launcher, *window_titles, sound);
+  form_ = std::make_unique<ui::TForm1>(ui::AppContext{app_dir + "zantor"},
+                                       dialogs, *launcher, *window_titles,
+                                       sound, *power_requests);
   status_log_ = std::make_unique<ui::testing::StatusLog>(form_->StatusBar1);
   form_->show();
   EXPECT_TRUE(QTest::qWaitForWindowExposed(form_.get()));

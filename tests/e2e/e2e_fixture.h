@@ -7,11 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QString>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/os.h"
+#include "platform/power_requests.h"
 #include "tests/support/fake_os.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/window_driver.h"
@@ -45,6 +47,11 @@ class BatchRunFolder : public testing::TempDirTest {
   std::vector<std::string> inputs;
 };
 
+/// The tool tip `tip` of an input without the lines that tell when its
+/// jobs ran ("made in 2 s (... to ...)", "missing, never begun"), as
+/// bytes; each such line must follow an outcome's line.
+std::string WithoutTimes(const QString& tip);
+
 /// The batch run in the real window, shown on the display: the system's
 /// launcher and window titles, recording boxes and sound, and the log of
 /// the status line.
@@ -71,6 +78,10 @@ class WindowRunTest : public BatchRunFolder {
   std::unique_ptr<Launcher> launcher = MakeSystemLauncher();
   std::unique_ptr<WindowTitles> window_titles = MakeSystemWindowTitles();
   testing::RecordingSound sound;
+  testing::FakePowerRequests power;
+  /// The power requests the window is built with; a test may point it
+  /// elsewhere before Form().
+  PowerRequests* power_requests = &power;
 
  private:
   std::unique_ptr<ui::TForm1> form_;

@@ -85,7 +85,7 @@ TEST_F(OvernightWindowTest, MarksEachInputAsItsJobSettlesWhileTheEncoderWorks) {
       Form().StatusBar1->findChild<QProgressBar*>("RunProgressBar")->value(),
       3);
   for (int k = 0; k < 3; ++k) {
-    EXPECT_EQ(Item(k)->toolTip().toStdString(),
+    EXPECT_EQ(WithoutTimes(Item(k)->toolTip()),
               inputs[static_cast<size_t>(k)] + "\nmade: " + out_dir + "\\ep" +
                   std::to_string(k + 1) + ".avi")
         << k;
@@ -137,7 +137,7 @@ TEST_F(OvernightWindowTest, ASecondRunAsksAndLeavesOutTheCompleteOutputs) {
   WaitForTheEnd();
   EXPECT_EQ(ReadBytes(Output(2)), tools::StandInAvi(ReadBytes(inputs[1])));
   EXPECT_EQ(ReadBytes(Output(1)), tools::StandInAvi("an earlier run's"));
-  EXPECT_EQ(Item(1)->toolTip().toStdString(),
+  EXPECT_EQ(WithoutTimes(Item(1)->toolTip()),
             inputs[1] + "\nmade: " + out_dir + "\\ep2.avi");
   EXPECT_EQ(Item(0)->toolTip(), Item(0)->text());
   EXPECT_EQ(Count().toStdString(), "1/1");

@@ -239,12 +239,12 @@ TEST_F(WindowRunResultTest, MarksEachInputMadeOrMissingAndKeepsItsTexts) {
   for (int k : {0, 2}) {
     SCOPED_TRACE(k);
     EXPECT_TRUE(HasIcon(k, QStyle::SP_DialogApplyButton));
-    EXPECT_EQ(Item(k)->toolTip().toStdString(),
+    EXPECT_EQ(WithoutTimes(Item(k)->toolTip()),
               inputs[static_cast<size_t>(k)] + "\nmade: " + out_dir + "\\ep" +
                   std::to_string(k + 1) + ".avi");
   }
   EXPECT_TRUE(HasIcon(1, QStyle::SP_MessageBoxWarning));
-  EXPECT_EQ(Item(1)->toolTip().toStdString(),
+  EXPECT_EQ(WithoutTimes(Item(1)->toolTip()),
             inputs[1] + "\nmissing: " + out_dir + "\\ep2.avi");
   // Nothing else changes: the texts, the sound, and no box.
   EXPECT_EQ(statuses().back(), "complete.");
@@ -260,7 +260,7 @@ TEST_F(WindowRunResultTest, MarksAnUnfinishedOutputAsIncomplete) {
   RunToTheEnd();
   EXPECT_TRUE(HasIcon(0, QStyle::SP_DialogApplyButton));
   EXPECT_TRUE(HasIcon(1, QStyle::SP_MessageBoxWarning));
-  EXPECT_EQ(Item(1)->toolTip().toStdString(),
+  EXPECT_EQ(WithoutTimes(Item(1)->toolTip()),
             inputs[1] + "\nincomplete: " + out_dir + "\\ep2.avi");
   EXPECT_TRUE(HasIcon(2, QStyle::SP_DialogApplyButton));
   EXPECT_EQ(statuses().back(), "complete.");
@@ -313,10 +313,10 @@ TEST_F(WindowRunResultTest, ARunThatJoinedTheWatchMarksTheListToo) {
   ClickRun();
   ASSERT_TRUE(
       QTest::qWaitFor([this] { return Shown("complete."); }, kRunTimeoutMs));
-  EXPECT_EQ(Item(0)->toolTip().toStdString(),
+  EXPECT_EQ(WithoutTimes(Item(0)->toolTip()),
             inputs[0] + "\nmade: " + out_dir + "\\ep1.avi\nmade: " + out_dir +
                 "\\x1.avi");
-  EXPECT_EQ(Item(1)->toolTip().toStdString(),
+  EXPECT_EQ(WithoutTimes(Item(1)->toolTip()),
             inputs[1] + "\nmissing: " + out_dir +
                 "\\ep2.avi\nmissing: " + out_dir + "\\x2.avi");
   EXPECT_TRUE(HasIcon(0, QStyle::SP_DialogApplyButton));
@@ -340,7 +340,7 @@ TEST_F(WindowRunResultTest, OutputsBesideTheirInputsGoIntoFoldersRunMakes) {
             tools::StandInAvi(ReadBytes(inputs[0])));
   EXPECT_EQ(ReadBytes(dir / "season two/encoded/ep2.avi"),
             tools::StandInAvi(ReadBytes(inputs[1])));
-  EXPECT_EQ(Item(1)->toolTip().toStdString(),
+  EXPECT_EQ(WithoutTimes(Item(1)->toolTip()),
             inputs[1] + "\nmade: " + dir / "season two\\encoded\\ep2.avi");
   EXPECT_TRUE(HasIcon(1, QStyle::SP_DialogApplyButton));
 }

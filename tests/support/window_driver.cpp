@@ -59,6 +59,8 @@ void UsePrivateUserSettings(const std::string& folder) {
   QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, path);
   // Where the programs a test starts look on Linux.
   qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(folder));
+  // And where the window and the programs write the logs of their Runs.
+  qputenv("XDG_DATA_HOME", QByteArray::fromStdString(folder + "/data"));
 }
 
 void ForgetUserSettings() {

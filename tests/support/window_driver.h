@@ -55,17 +55,32 @@ class RecordingDialogs : public Dialogs {
     answers.pop_front();
     return answer;
   }
+  /// Recorded among `questions`; answers true for a kYes taken from
+  /// `answers`, false for anything else and for an empty queue.
+  bool Confirm(QWidget*, const QString& text) override {
+    questions.push_back(text);
+    if (answers.empty()) return false;
+    const Answer answer = answers.front();
+    answers.pop_front();
+    return answer == Answer::kYes;
+  }
+  void OpenFile(QWidget*, const QString& path) override {
+    opened_files.push_back(path);
+  }
   void ShowError(QWidget*, const QString& message) override {
     errors.push_back(message);
   }
+  /// The files OpenFile was asked to open, in order.
+  std::vector<QString> opened_files;
 
   /// Everything any box showed, in one list, for "nothing was shown".
   std::vector<QString> Shown() const;
 };
 
 /// Points Qt's per-user settings (QSettings of the user scope) of this
-/// process, and of the programs it starts, at `folder`: a test never reads
-/// or writes the real user's settings. For main(), before anything uses
+/// process, and of the programs it starts, at `folder`, and the user's data
+/// folder (the Runs' logs) at "data" in it: a test never reads or writes
+/// the real user's settings or logs. For main(), before anything uses
 /// them; `folder` must outlive the tests.
 void UsePrivateUserSettings(const std::string& folder);
 

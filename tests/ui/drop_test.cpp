@@ -43,7 +43,8 @@ TEST_F(DropTest, AppendsEveryNameInTheOrderGivenAndCountsTheWholeList) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TForm1 form(Context(), dialogs, launcher, window_titles, sound_player);
+    TForm1 form(Context(), dialogs, launcher, window_titles, sound_player,
+                power);
     for (const auto& drop : c.drops)
       ASSERT_TRUE(Drop(form.lstFiles->viewport(), FileUrls(drop)));
     EXPECT_EQ(form.InputNames(), c.list);
@@ -166,7 +167,8 @@ TEST_F(DropTest, URLsOtherThanPlainLocalFilesAreTakenOrNamedAsLeftOut) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    TForm1 form(Context(), dialogs, launcher, window_titles, sound_player);
+    TForm1 form(Context(), dialogs, launcher, window_titles, sound_player,
+                power);
     ASSERT_TRUE(
         Drop(form.lstFiles->viewport(), {QUrl(QString::fromUtf8(c.url))}));
     EXPECT_EQ(form.InputNames(), c.names);

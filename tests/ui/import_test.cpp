@@ -124,7 +124,7 @@ TEST_F(ImportTest, ASourceThatCannotBeConvertedIsShownAndAddsNothing) {
     const std::string source = dir / "saved/" + c.source;
     if (!c.missing) WriteBytes(source, c.bytes);
     RecordingDialogs boxes;
-    TForm1 form(Context(), boxes, launcher, window_titles, sound_player);
+    TForm1 form(Context(), boxes, launcher, window_titles, sound_player, power);
     const std::vector<QString> entries = CatalogueEntries(form);
     boxes.open_answers.push_back(QString::fromStdString(source));
     form.addjobtemplate1->trigger();

@@ -82,7 +82,7 @@ TEST_F(InputListTest, TheProgramsArgumentsAreAddedAsIfDropped) {
   std::filesystem::create_directories(dir / "empty");
   AppContext context = Context();
   context.inputs = {dir / "v", dir / "a.mpg", dir / "empty"};
-  TForm1 form(context, dialogs, launcher, window_titles, sound_player);
+  TForm1 form(context, dialogs, launcher, window_titles, sound_player, power);
   EXPECT_EQ(form.InputNames(),
             (Names{dir / "v/ep1.avi", dir / "v/ep2.avi", dir / "a.mpg"}));
   EXPECT_EQ(form.lblCnt->text(), QStringLiteral("3 file(s)"));
@@ -106,7 +106,8 @@ TEST_F(InputListTest, TheDeleteKeyAndTheMenusRemoveTakeTheSelectedItemsAway) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TForm1 form(Context(), dialogs, launcher, window_titles, sound_player);
+    TForm1 form(Context(), dialogs, launcher, window_titles, sound_player,
+                power);
     FillInputs(form,
                {"/c/0.avi", "/c/1.avi", "/c/2.avi", "/c/3.avi", "/c/4.avi"});
     form.show();
@@ -236,7 +237,8 @@ TEST_F(InputListTest, TheChosenValuesAreKeptFromOneStartToTheNext) {
   const AppContext context = Context();
   const std::string ini = ReadBytes(dir / "zantor.ini");
   {
-    TForm1 first(context, dialogs, launcher, window_titles, sound_player);
+    TForm1 first(context, dialogs, launcher, window_titles, sound_player,
+                 power);
     ChooseTemplate(first, QStringLiteral("u.job"));
     Type(first.edtOutputdir, QStringLiteral("%inputdir%\\enc"));
     Type(first.edtPrefix, QStringLiteral("ep"));
@@ -246,7 +248,8 @@ TEST_F(InputListTest, TheChosenValuesAreKeptFromOneStartToTheNext) {
     ASSERT_TRUE(Drop(first.lstFiles->viewport(), FileUrls({"/c/a.avi"})));
   }
   {
-    TForm1 second(context, dialogs, launcher, window_titles, sound_player);
+    TForm1 second(context, dialogs, launcher, window_titles, sound_player,
+                  power);
     EXPECT_EQ(second.cmbTemplate->currentText(), QStringLiteral("u.job"));
     EXPECT_EQ(second.edtOutputdir->text(), QStringLiteral("%inputdir%\\enc"));
     EXPECT_EQ(second.edtPrefix->text(), QStringLiteral("ep"));
@@ -260,7 +263,7 @@ TEST_F(InputListTest, TheChosenValuesAreKeptFromOneStartToTheNext) {
   // A template that is gone leaves the box without a choice; the rest
   // stays.
   std::filesystem::remove(dir / "job/u.job");
-  TForm1 third(context, dialogs, launcher, window_titles, sound_player);
+  TForm1 third(context, dialogs, launcher, window_titles, sound_player, power);
   EXPECT_EQ(third.cmbTemplate->currentIndex(), -1);
   EXPECT_EQ(third.edtPrefix->text(), QStringLiteral("ep"));
   // Nothing of it went into the settings file beside the program.
@@ -268,7 +271,8 @@ TEST_F(InputListTest, TheChosenValuesAreKeptFromOneStartToTheNext) {
   EXPECT_TRUE(dialogs.Shown().empty());
 
   // Another store starts from the window's own initial values.
-  TForm1 fresh(Context(), dialogs, launcher, window_titles, sound_player);
+  TForm1 fresh(Context(), dialogs, launcher, window_titles, sound_player,
+               power);
   EXPECT_EQ(fresh.cmbTemplate->currentIndex(), -1);
   EXPECT_EQ(fresh.edtOutputdir->text(), QString());
   EXPECT_TRUE(fresh.cbSeq->isChecked());
@@ -277,7 +281,7 @@ TEST_F(InputListTest, TheChosenValuesAreKeptFromOneStartToTheNext) {
 
   // Until the user chooses, the number of encoders is the setting's.
   WriteBytes(dir / "zantor.ini", ini + "encoders=4\r\n");
-  TForm1 set(Context(), dialogs, launcher, window_titles, sound_player);
+  TForm1 set(Context(), dialogs, launcher, window_titles, sound_player, power);
   EXPECT_EQ(set.spnEncoders->value(), 4);
 }
 

@@ -51,7 +51,8 @@ class ItemNamesTest : public WindowTest {
   // Drops `names` on a new window and checks that row k shows `tokens[k]`
   // and that no two rows read or look alike.
   void ExpectApart(const Names& names, const std::vector<QString>& tokens) {
-    TForm1 form(Context(), dialogs, launcher, window_titles, sound_player);
+    TForm1 form(Context(), dialogs, launcher, window_titles, sound_player,
+                power);
     FillInputs(form, names);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));

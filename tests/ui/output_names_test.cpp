@@ -101,7 +101,8 @@ TEST_F(OutputNamesTest, AnOutputTwiceOrOverAnInputStopsSaveAndRun) {
       SCOPED_TRACE(std::string(button) + ": " + c.what);
       RecordingDialogs boxes;
       FakeLauncher encoder;
-      TForm1 form(Context(), boxes, encoder, window_titles, sound_player);
+      TForm1 form(Context(), boxes, encoder, window_titles, sound_player,
+                  power);
       ui::testing::FillInputs(form, QStringLiteral("t.job"),
                               QString::fromLatin1(c.output_dir),
                               QString::fromLatin1(c.prefix), c.inputs);

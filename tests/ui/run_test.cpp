@@ -121,7 +121,7 @@ TEST_F(RunTest, QuotesOnlyThePathsThatHoldABlank) {
     WriteBytes(folder + "job/t.job", kTemplate);
     FakeLauncher encoder;
     TForm1 form(AppContext{folder + "zantor"}, dialogs, encoder, window_titles,
-                sound_player);
+                sound_player, power);
     FillInputs(form);
 
     Click(form.btnRun);
@@ -161,7 +161,7 @@ TEST_F(RunTest, EachTickWaitsWhileTheEncoderWorksAndThenCompletesWithTheSound) {
     RecordingSound sound;
     FakeWindowTitles titles;
     FakeLauncher encoder;
-    TForm1 form(Context(), dialogs, encoder, titles, sound);
+    TForm1 form(Context(), dialogs, encoder, titles, sound, power);
     FillInputs(form);
     Click(form.btnRun);
     if (!c.process_running) encoder.FinishAll();

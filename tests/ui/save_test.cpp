@@ -63,7 +63,8 @@ TEST_F(SaveTest, ChecksStopSaveAndRunAtTheFirstMissingInput) {
       SCOPED_TRACE(std::string(button) + ": " + c.what);
       RecordingDialogs boxes;
       FakeLauncher encoder;
-      TForm1 form(Context(), boxes, encoder, window_titles, sound_player);
+      TForm1 form(Context(), boxes, encoder, window_titles, sound_player,
+                  power);
       if (*c.chosen_template) {
         ChooseTemplate(form, QString::fromLatin1(c.chosen_template));
       }
@@ -201,7 +202,7 @@ TEST_F(SaveTest, AFailedJobListIsShownAndLeavesTheFileAndTheStatusAsTheyWere) {
     WriteBytes(dir / "old.jobs", "old");
     RecordingDialogs boxes;
     FakeLauncher encoder;
-    TForm1 form(Context(), boxes, encoder, window_titles, sound_player);
+    TForm1 form(Context(), boxes, encoder, window_titles, sound_player, power);
     FillInputs(form);
     Click(form.btnRun);
     const QString status = StatusText(form);

@@ -64,12 +64,24 @@ TEST_F(StartupTest, LaysOutEveryControlWithinTheClientArea) {
       {"btnSave", "QPushButton", "save", {0, 264, 57, 25}},
       {"btnRun", "QPushButton", "run", {61, 264, 57, 25}},
       {"btnClear", "QPushButton", "clear", {123, 264, 57, 25}},
-      {"StatusBar1", "QStatusBar", "", {0, 289, 225, 19}},
+      {"spnEncoders", "QSpinBox", "", {184, 266, 41, 21}},
+      // The controls of a Run at work, below the reference's layout.
+      {"btnStop",
+       "QPushButton",
+       "stop after the jobs at work",
+       {0, 292, 150, 23}},
+      {"btnStopNow", "QPushButton", "stop now", {154, 292, 71, 23}},
+      {"btnPause", "QPushButton", "pause", {0, 318, 57, 23}},
+      {"lblPriority", "QLabel", "priority", {68, 322, 0, 0}},
+      {"cmbPriority", "QComboBox", "normal", {108, 319, 117, 21}},
+      {"lblWhenDone", "QLabel", "when done", {45, 347, 0, 0}},
+      {"cmbWhenDone", "QComboBox", "nothing", {108, 344, 117, 21}},
+      {"StatusBar1", "QStatusBar", "", {0, 368, 225, 19}},
   };
   TForm1& form = Form();
   QWidget* client = form.centralWidget();
   ASSERT_NE(client, nullptr);
-  EXPECT_EQ(client->size(), QSize(225, 308));
+  EXPECT_EQ(client->size(), QSize(225, 387));
   for (const Control& c : controls) {
     SCOPED_TRACE(c.name);
     auto* control = form.findChild<QWidget*>(QString::fromLatin1(c.name));
@@ -96,8 +108,8 @@ TEST_F(StartupTest, TheWindowIsTheClientAreaUnderTheMenuBarAndCanGrow) {
             QRect(0, 0, 225, form.MainMenu1->height()));
   EXPECT_GT(form.MainMenu1->height(), 0);
   EXPECT_EQ(form.centralWidget()->geometry(),
-            QRect(0, form.MainMenu1->height(), 225, 308));
-  EXPECT_EQ(form.size(), QSize(225, form.MainMenu1->height() + 308));
+            QRect(0, form.MainMenu1->height(), 225, 387));
+  EXPECT_EQ(form.size(), QSize(225, form.MainMenu1->height() + 387));
   // That is its least size; window_growth_test.cpp makes it larger.
   EXPECT_EQ(form.minimumSize(), form.size());
   EXPECT_NE(form.maximumSize(), form.size());
@@ -152,13 +164,15 @@ TEST_F(StartupTest, TheMenuHasOnlyItsOwnAccessKeysAndNoShortcuts) {
   EXPECT_EQ(form.MainMenu1->actions().first()->text(), QStringLiteral("&File"));
   EXPECT_EQ(form.MainMenu1->actions().first()->menu(), form.File1);
   const QList<QAction*> items = form.File1->actions();
-  ASSERT_EQ(items.size(), 3);
+  ASSERT_EQ(items.size(), 4);
   EXPECT_EQ(items[0], form.addjobtemplate1);
   EXPECT_EQ(items[0]->text(), QStringLiteral("&add job template"));
-  EXPECT_EQ(items[1], form.N1);
-  EXPECT_TRUE(items[1]->isSeparator());
-  EXPECT_EQ(items[2], form.exit1);
-  EXPECT_EQ(items[2]->text(), QStringLiteral("&exit"));
+  EXPECT_EQ(items[1], form.lastlog1);
+  EXPECT_EQ(items[1]->text(), QStringLiteral("&last run's log"));
+  EXPECT_EQ(items[2], form.N1);
+  EXPECT_TRUE(items[2]->isSeparator());
+  EXPECT_EQ(items[3], form.exit1);
+  EXPECT_EQ(items[3]->text(), QStringLiteral("&exit"));
   for (QAction* item : form.findChildren<QAction*>()) {
     EXPECT_TRUE(item->shortcuts().isEmpty())
         << item->objectName().toStdString();
@@ -177,17 +191,20 @@ TEST_F(StartupTest, TheTemplateBoxHasTheFocusAndTabFollowsTheWindowsOrder) {
   EXPECT_EQ(QApplication::focusWidget(), form.cmbTemplate);
 
   std::vector<QString> visited;
-  for (int i = 0; i < 11; ++i) {
+  for (int i = 0; i < 13; ++i) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     visited.push_back(QApplication::focusWidget()->objectName());
   }
   const std::vector<QString> expected = {
-      QStringLiteral("lstFiles"),    QStringLiteral("btnSave"),
-      QStringLiteral("btnClear"),    QStringLiteral("edtOutputdir"),
-      QStringLiteral("edtPrefix"),   QStringLiteral("cbSeq"),
-      QStringLiteral("btnRun"),      QStringLiteral("edtCnt"),
-      QStringLiteral("spnEncoders"), QStringLiteral("cmbTemplate"),
-      QStringLiteral("lstFiles")};
+      QStringLiteral("lstFiles"), QStringLiteral("btnSave"),
+      QStringLiteral("btnClear"), QStringLiteral("edtOutputdir"),
+      QStringLiteral("edtPrefix"), QStringLiteral("cbSeq"),
+      QStringLiteral("btnRun"), QStringLiteral("edtCnt"),
+      QStringLiteral("spnEncoders"),
+      // The controls of a Run come last; the stop and pause buttons take
+      // the focus only while a Run works.
+      QStringLiteral("cmbPriority"), QStringLiteral("cmbWhenDone"),
+      QStringLiteral("cmbTemplate"), QStringLiteral("lstFiles")};
   EXPECT_EQ(visited, expected);
 }
 
@@ -217,8 +234,8 @@ TEST_F(StartupTest, TheEntryShowsOneErrorBoxAndNoWindowWithoutASettingsFile) {
   std::filesystem::remove(dir / "zantor.ini");
   ShowSpy spy;
   qApp->installEventFilter(&spy);
-  const int status =
-      RunMainWindow(Context(), dialogs, launcher, window_titles, sound_player);
+  const int status = RunMainWindow(Context(), dialogs, launcher, window_titles,
+                                   sound_player, power);
   qApp->removeEventFilter(&spy);
 
   EXPECT_EQ(status, 0);
@@ -241,8 +258,9 @@ TEST_F(StartupTest, TheEntryShowsTheUserFolderThatCannotBeMadeInTheErrorBox) {
   zantor::testing::ScopedEnv data_home("XDG_DATA_HOME", dir / "taken/data");
   ShowSpy spy;
   qApp->installEventFilter(&spy);
-  const int status = RunMainWindow(AppContext{program_dir + "zantor"}, dialogs,
-                                   launcher, window_titles, sound_player);
+  const int status =
+      RunMainWindow(AppContext{program_dir + "zantor"}, dialogs, launcher,
+                    window_titles, sound_player, power);
   qApp->removeEventFilter(&spy);
 
   EXPECT_EQ(status, 0);
@@ -278,8 +296,8 @@ TEST_F(StartupTest, TheEntryShowsTheWindowCentredAndReturnsZeroOnExit) {
       return;
     }
   });
-  const int status =
-      RunMainWindow(Context(), dialogs, launcher, window_titles, sound_player);
+  const int status = RunMainWindow(Context(), dialogs, launcher, window_titles,
+                                   sound_player, power);
 
   EXPECT_TRUE(fallback.isActive()) << "the window was not closed by exit";
   EXPECT_EQ(status, 0);

@@ -46,17 +46,19 @@ TEST_F(TeardownTest, TheWindowGoesWithItemsWithMarksAndDuringARun) {
          ASSERT_FALSE(form.Timer1->isActive());
        }},
       {"during a Run of several encoders",
-       [](TForm1& form) {
+       [this](TForm1& form) {
          form.spnEncoders->setValue(2);
          Click(form.btnRun);
          ASSERT_TRUE(form.Timer1->isActive());
          form.Timer1Timer();
+         // Closed during a Run, the window asks first.
+         dialogs.answers.push_back(Dialogs::Answer::kYes);
        }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     auto form = std::make_unique<TForm1>(Context(), dialogs, launcher,
-                                         window_titles, sound_player);
+                                         window_titles, sound_player, power);
     FillInputs(*form, {"/cap/a.mpg", "/cap/b.mpg", "/cap/c.mpg"});
     form->show();
     c.leave(*form);
@@ -64,7 +66,8 @@ TEST_F(TeardownTest, TheWindowGoesWithItemsWithMarksAndDuringARun) {
     form.reset();
     QApplication::processEvents();
   }
-  EXPECT_TRUE(dialogs.Shown().empty()) << dialogs.Shown().front().toStdString();
+  EXPECT_EQ(dialogs.Shown(),
+            std::vector<QString>{QString::fromLatin1(kCloseDuringRunQuestion)});
 }
 
 // The input list alone, its failures reported where a test sees them.

@@ -22,7 +22,7 @@ AppContext WindowTest::Context() {
 TForm1& WindowTest::Form() {
   if (!form_) {
     form_ = std::make_unique<TForm1>(Context(), dialogs, launcher,
-                                     window_titles, sound_player);
+                                     window_titles, sound_player, power);
   }
   return *form_;
 }

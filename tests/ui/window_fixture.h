@@ -17,6 +17,7 @@
 namespace zantor::ui::testing {
 
 using zantor::testing::FakeLauncher;
+using zantor::testing::FakePowerRequests;
 using zantor::testing::FakeWindowTitles;
 using zantor::testing::RecordingSound;
 
@@ -52,6 +53,7 @@ class WindowTest : public zantor::testing::TempDirTest {
   FakeLauncher launcher;
   FakeWindowTitles window_titles;
   RecordingSound sound_player;
+  FakePowerRequests power;
 
  private:
   // Outside `dir`, whose files the tests name.

@@ -21,7 +21,7 @@ namespace {
 
 using zantor::testing::WriteBytes;
 
-constexpr QSize kLeastClient(225, 308);
+constexpr QSize kLeastClient(225, 387);
 
 class WindowGrowthTest : public WindowTest {
  protected:
@@ -30,7 +30,7 @@ class WindowGrowthTest : public WindowTest {
     AppContext context = Context();
     context.user_settings_file = QString::fromStdString(values);
     return std::make_unique<TForm1>(context, dialogs, launcher, window_titles,
-                                    sound_player);
+                                    sound_player, power);
   }
 
   static void Show(TForm1& form) {
@@ -46,7 +46,7 @@ class WindowGrowthTest : public WindowTest {
 TEST_F(WindowGrowthTest, OpensAtItsLeastSizeAndGetsNoSmaller) {
   TForm1& form = Form();
   Show(form);
-  const QSize least(225, form.MainMenu1->height() + 308);
+  const QSize least(225, form.MainMenu1->height() + 387);
   EXPECT_EQ(form.size(), least);
   EXPECT_EQ(form.minimumSize(), least);
   EXPECT_GT(form.maximumWidth(), 2000);
@@ -60,7 +60,7 @@ TEST_F(WindowGrowthTest, OpensAtItsLeastSizeAndGetsNoSmaller) {
 }
 
 // Each control's place in a client area grown by 300 x 200 pixels to
-// 525 x 508, and grown in one direction only.
+// 525 x 587, and grown in one direction only.
 TEST_F(WindowGrowthTest,
        TheListTakesTheRoomAndTheControlsUnderItStayByTheFoot) {
   struct Place {
@@ -86,7 +86,21 @@ TEST_F(WindowGrowthTest,
        {184, 266, 41, 21},
        {184, 466, 41, 21},
        {184, 466, 41, 21}},
-      {"StatusBar1", {0, 289, 525, 19}, {0, 489, 225, 19}, {0, 489, 525, 19}},
+      {"btnStop", {0, 292, 150, 23}, {0, 492, 150, 23}, {0, 492, 150, 23}},
+      {"btnStopNow",
+       {154, 292, 71, 23},
+       {154, 492, 71, 23},
+       {154, 492, 71, 23}},
+      {"btnPause", {0, 318, 57, 23}, {0, 518, 57, 23}, {0, 518, 57, 23}},
+      {"cmbPriority",
+       {108, 319, 417, 21},
+       {108, 519, 117, 21},
+       {108, 519, 417, 21}},
+      {"cmbWhenDone",
+       {108, 344, 417, 21},
+       {108, 544, 117, 21},
+       {108, 544, 417, 21}},
+      {"StatusBar1", {0, 368, 525, 19}, {0, 568, 225, 19}, {0, 568, 525, 19}},
   };
   // The labels keep the size of their text and move with the controls
   // beside them.
@@ -94,10 +108,10 @@ TEST_F(WindowGrowthTest,
     const char* name;
     QPoint least;
   };
-  const LabelPlace labels[] = {{"Label1", {6, 4}},
-                               {"lblCnt", {2, 198}},
-                               {"Label3", {0, 216}},
-                               {"Label4", {16, 240}}};
+  const LabelPlace labels[] = {
+      {"Label1", {6, 4}},         {"lblCnt", {2, 198}},
+      {"Label3", {0, 216}},       {"Label4", {16, 240}},
+      {"lblPriority", {68, 322}}, {"lblWhenDone", {45, 347}}};
 
   TForm1& form = Form();
   Show(form);
@@ -193,8 +207,8 @@ TEST_F(WindowGrowthTest, AKeptPlaceOffEveryScreenGivesTheMiddleOfTheMainOne) {
        "left=-5000\ntop=20\nwidth=400\nheight=420\n",
        {400, 420}},
       {"below every screen",
-       "left=10\ntop=90000\nwidth=300\nheight=400\n",
-       {300, 400}},
+       "left=10\ntop=90000\nwidth=300\nheight=440\n",
+       {300, 440}},
       {"no number", "left=ten\ntop=20\nwidth=400\nheight=420\n", {}},
       {"a size of nothing", "left=10\ntop=20\nwidth=0\nheight=420\n", {}},
       {"smaller than the least",

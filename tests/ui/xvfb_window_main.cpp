@@ -47,6 +47,7 @@
 #include "tests/support/xvfb_server.h"
 #include "tests/ui/x_desktop.h"
 #include "ui/remembered_values.h"
+#include "ui/when_done.h"
 #include "ui/zantor1.h"
 
 namespace zantor::ui::testing {
@@ -149,13 +150,15 @@ TEST_F(XvfbWindowTest,
   zantor::testing::FakeLauncher launcher;
   zantor::testing::FakeWindowTitles titles;
   zantor::testing::RecordingSound sound;
+  zantor::testing::FakePowerRequests power;
   QtDialogs dialogs;
   QSize expected;
   {
-    TForm1 layout(AppContext{dir / "zantor"}, dialogs, launcher, titles, sound);
-    ASSERT_EQ(layout.centralWidget()->size(), QSize(225, 308));
+    TForm1 layout(AppContext{dir / "zantor"}, dialogs, launcher, titles, sound,
+                  power);
+    ASSERT_EQ(layout.centralWidget()->size(), QSize(225, 387));
     expected = layout.size();
-    EXPECT_EQ(expected, QSize(225, layout.MainMenu1->height() + 308));
+    EXPECT_EQ(expected, QSize(225, layout.MainMenu1->height() + 387));
   }
 
   Start();
@@ -207,8 +210,10 @@ TEST_F(XvfbWindowTest, PicturesTheWindowWithAFewFilesInTheList) {
   zantor::testing::FakeLauncher launcher;
   zantor::testing::FakeWindowTitles titles;
   zantor::testing::RecordingSound sound;
+  zantor::testing::FakePowerRequests power;
   QtDialogs dialogs;
-  TForm1 form(AppContext{dir / "zantor"}, dialogs, launcher, titles, sound);
+  TForm1 form(AppContext{dir / "zantor"}, dialogs, launcher, titles, sound,
+              power);
   const std::vector<std::string> inputs = {
       "/home/me/videos/holiday-01.avi", "/home/me/videos/holiday-02.avi",
       "/home/me/videos/holiday-03.avi", "/home/me/videos/interview.mpg"};
@@ -238,18 +243,31 @@ TEST_F(XvfbWindowTest, PicturesTheWindowWithAFewFilesInTheList) {
 // the count with the encoder's percentage, the progress bar. Kept in docs/
 // (scripts/screenshot).
 TEST_F(XvfbWindowTest, PicturesARunUnderWay) {
-  const std::string encoder_dir = dir / "encoder";
+  // The folders a user has: a home of its own where scripts/screenshot
+  // gives the test one (ZANTOR_PICTURE_HOME, "/home/me" in a private mount
+  // of its own), else the test's folder.
+  const char* picture_home = std::getenv("ZANTOR_PICTURE_HOME");
+  const std::string home = picture_home && *picture_home
+                               ? std::string(picture_home) + "/"
+                               : dir.path();
+  const std::string program_dir = home + "apps/zantor/";
+  std::filesystem::create_directories(program_dir + "job");
+  std::filesystem::copy_file(ZANTOR_APP_SOURCE "/job/example.job",
+                             program_dir + "job/example.job",
+                             std::filesystem::copy_options::overwrite_existing);
+  const std::string encoder_dir = home + "VirtualDubMod";
   std::filesystem::create_directories(encoder_dir);
   std::filesystem::copy_file(ZANTOR_STAND_IN_ENCODER,
-                             encoder_dir + "/VirtualDubMod.exe");
+                             encoder_dir + "/VirtualDubMod.exe",
+                             std::filesystem::copy_options::overwrite_existing);
   // The encoder makes no folder.
-  std::filesystem::create_directories(dir / "encoded");
-  WriteBytes(dir / "zantor.ini",
+  std::filesystem::create_directories(home + "encoded");
+  WriteBytes(program_dir + "zantor.ini",
              "vdmdir=" + encoder_dir + "\r\nendwav=end.wav\r\n");
   std::vector<std::string> inputs;
   for (int k = 1; k <= 6; ++k) {
-    inputs.push_back(dir / ("videos/holiday-0" + std::to_string(k) + ".avi"));
-    std::filesystem::create_directories(dir / "videos");
+    inputs.push_back(home + "videos/holiday-0" + std::to_string(k) + ".avi");
+    std::filesystem::create_directories(home + "videos");
     WriteBytes(inputs.back(), "frames of holiday " + std::to_string(k));
   }
   // Six jobs of 1.5 s: a look of the watch, every 3 s, finds some made and
@@ -261,9 +279,17 @@ TEST_F(XvfbWindowTest, PicturesARunUnderWay) {
   const std::unique_ptr<Launcher> launcher = MakeSystemLauncher();
   const std::unique_ptr<WindowTitles> titles = MakeSystemWindowTitles();
   zantor::testing::RecordingSound sound;
-  TForm1 form(AppContext{dir / "zantor"}, dialogs, *launcher, *titles, sound);
+  zantor::testing::FakePowerRequests power;
+  TForm1 form(AppContext{program_dir + "zantor"}, dialogs, *launcher, *titles,
+              sound, power);
+  // The new controls as a user sets them for the night: the encoders below
+  // normal priority, the system asleep once the batch is done.
+  form.cmbPriority->setCurrentIndex(
+      form.cmbPriority->findText(QStringLiteral("below")));
+  form.cmbWhenDone->setCurrentIndex(
+      form.cmbWhenDone->findText(QStringLiteral("sleep")));
   FillInputs(form, QStringLiteral("example.job"),
-             QString::fromStdString(dir / "encoded"),
+             QString::fromStdString(home + "encoded"),
              QStringLiteral("holiday-"), inputs);
   ASSERT_EQ(form.lstFiles->count(), 6);
   // Away from the corner where the encoder's windows open.
@@ -297,12 +323,17 @@ TEST_F(XvfbWindowTest, PicturesARunUnderWay) {
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
         return marked("made") && marked("working") &&
-               under_way.match(count->text()).hasMatch();
+               under_way.match(count->text()).hasMatch() &&
+               StatusText(form) == QStringLiteral("wait.");
       },
       30000))
       << count->text().toStdString();
   EXPECT_TRUE(count->isVisible());
   EXPECT_TRUE(bar->isVisible());
+  // The Run's controls are offered while it works.
+  EXPECT_TRUE(form.btnStop->isEnabled());
+  EXPECT_TRUE(form.btnStopNow->isEnabled());
+  EXPECT_TRUE(form.btnPause->isEnabled());
   // What the look changed is on the X server before it is photographed.
   form.repaint();
   QTest::qWait(200);
@@ -316,11 +347,18 @@ TEST_F(XvfbWindowTest, PicturesARunUnderWay) {
   EXPECT_EQ(count->text(), QStringLiteral("6/6"));
   EXPECT_EQ(StatusText(form), QStringLiteral("complete."));
   for (int k = 1; k <= 6; ++k) {
-    EXPECT_TRUE(zantor::testing::Exists(
-        dir / ("encoded/holiday-" + std::to_string(k) + ".avi")))
+    EXPECT_TRUE(zantor::testing::Exists(home + "encoded/holiday-" +
+                                        std::to_string(k) + ".avi"))
         << k;
   }
   EXPECT_TRUE(dialogs.Shown().empty());
+  // Then the countdown before sleep, which the test cancels.
+  CountdownDialog* countdown = form.run().controls().when_done().countdown();
+  ASSERT_NE(countdown, nullptr);
+  Click(countdown->btnCancel);
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return !form.run().controls().when_done().countdown(); }));
+  EXPECT_EQ(power.calls.back(), "released");
 }
 
 TEST_F(XvfbWindowTest, WithoutSettingsShowsOnlyTheErrorBoxAndEndsWithZero) {
@@ -335,6 +373,22 @@ TEST_F(XvfbWindowTest, WithoutSettingsShowsOnlyTheErrorBoxAndEndsWithZero) {
     EXPECT_NE(w.width, 225) << w.title;
 
   EXPECT_EQ(CloseAndWait(*box), 0);
+}
+
+// How many logs of Runs in the user's data folder (the tests' own, which
+// main() names) have their last line.
+size_t EndedRunLogs() {
+  const char* data = std::getenv("XDG_DATA_HOME");
+  const std::filesystem::path logs =
+      std::filesystem::path(data ? data : "") / "zantor" / "logs";
+  size_t ended = 0;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(logs, error)) {
+    if (ReadBytes(entry.path().string()).find(" outputs made\n") !=
+        std::string::npos)
+      ++ended;
+  }
+  return ended;
 }
 
 // Runs xdotool with `arguments` on the test's X server, handling this
@@ -407,7 +461,7 @@ class XvfbInputListTest : public zantor::testing::TempDirTest {
     WriteBytes(dir / "zantor.ini", "vdmdir=\r\nendwav=end.wav\r\n");
     WriteBytes(dir / "job/t.job", "in=%openfile1%\r\n");
     form_ = std::make_unique<TForm1>(AppContext{dir / "zantor"}, dialogs_,
-                                     launcher_, titles_, sound_);
+                                     launcher_, titles_, sound_, power_);
     form_->move(300, 100);
     form_->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
@@ -474,6 +528,7 @@ class XvfbInputListTest : public zantor::testing::TempDirTest {
   zantor::testing::FakeLauncher launcher_;
   zantor::testing::FakeWindowTitles titles_;
   zantor::testing::RecordingSound sound_;
+  zantor::testing::FakePowerRequests power_;
   std::unique_ptr<TForm1> form_;
   QProcess source_;
 };
@@ -607,11 +662,14 @@ TEST_F(XvfbWindowTest, StartedWithAFileAndAFolderListsThemAsIfDropped) {
     zantor::testing::FakeLauncher launcher;
     zantor::testing::FakeWindowTitles titles;
     zantor::testing::RecordingSound sound;
+    zantor::testing::FakePowerRequests power;
     QtDialogs dialogs;
-    TForm1 layout(AppContext{dir / "zantor"}, dialogs, launcher, titles, sound);
+    TForm1 layout(AppContext{dir / "zantor"}, dialogs, launcher, titles, sound,
+                  power);
     menu_height = layout.MainMenu1->height();
   }
 
+  const size_t ended_before = EndedRunLogs();
   Start({QStringLiteral("a.mpg"), QString::fromStdString(dir / "v")},
         QString::fromStdString(dir.path()));
   const std::optional<TopLevel> window = WaitForWindow();
@@ -648,6 +706,10 @@ TEST_F(XvfbWindowTest, StartedWithAFileAndAFolderListsThemAsIfDropped) {
   EXPECT_EQ(ReadBytes(dir / "temp.jobs"), expected);
   EXPECT_TRUE(std::filesystem::is_directory(dir / "enc"));
   EXPECT_TRUE(std::filesystem::is_directory(dir / "v/enc"));
+  // Closed during the Run, the window would ask first: it is closed once
+  // the Run's log (in the tests' own data folder) has its last line.
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return EndedRunLogs() > ended_before; }, 20000));
   EXPECT_EQ(CloseAndWait(*window), 0);
 }
 
@@ -663,12 +725,14 @@ TEST_F(XvfbWindowTest, GrowsWithItsCornerAndStartsAgainAtThatSize) {
     zantor::testing::FakeLauncher launcher;
     zantor::testing::FakeWindowTitles titles;
     zantor::testing::RecordingSound sound;
+    zantor::testing::FakePowerRequests power;
     QtDialogs dialogs;
-    TForm1 layout(AppContext{dir / "zantor"}, dialogs, launcher, titles, sound);
+    TForm1 layout(AppContext{dir / "zantor"}, dialogs, launcher, titles, sound,
+                  power);
     menu_height = layout.MainMenu1->height();
   }
-  const QSize least(225, menu_height + 308);
-  const QSize grown = least + QSize(300, 200);
+  const QSize least(225, menu_height + 387);
+  const QSize grown = least + QSize(300, 150);
 
   Start();
   std::optional<TopLevel> window = WaitForWindow();
@@ -695,7 +759,7 @@ TEST_F(XvfbWindowTest, GrowsWithItsCornerAndStartsAgainAtThatSize) {
       QStringLiteral(ZANTOR_SCREENSHOT_DIR "/zantor-window-grown.png")));
   // The list's empty inside reaches into the added width and height.
   const QRgb list_inside = picture.pixel(100, menu_height + 100);
-  EXPECT_EQ(picture.pixel(grown.width() - 10, menu_height + 360), list_inside);
+  EXPECT_EQ(picture.pixel(grown.width() - 10, menu_height + 320), list_inside);
   // The status bar's foot is the window's.
   EXPECT_NE(picture.pixel(grown.width() / 2, grown.height() - 5), list_inside);
 
@@ -703,7 +767,7 @@ TEST_F(XvfbWindowTest, GrowsWithItsCornerAndStartsAgainAtThatSize) {
   ASSERT_TRUE(origin) << "xdotool did not tell where the window is";
   // "run" with nothing filled in: the check box tells what is missing.
   ASSERT_TRUE(ClickWithPointer(*origin +
-                               QPoint(61 + 28, menu_height + 264 + 200 + 12)));
+                               QPoint(61 + 28, menu_height + 264 + 150 + 12)));
   std::optional<TopLevel> box;
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {

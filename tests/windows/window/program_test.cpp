@@ -8,6 +8,8 @@
 #include <ole2.h>
 #include <shlobj.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -27,7 +29,7 @@ namespace zantor::testing {
 namespace {
 
 constexpr int kClientWidth = 225;
-constexpr int kClientHeight = 308;  // below the menu bar
+constexpr int kClientHeight = 387;  // below the menu bar
 constexpr int kWaitMs = 60000;
 
 /// The unpacked release package, which scripts/test-windows names.
@@ -752,10 +754,29 @@ class WindowTest : public ProgramTest {
     return bytes;
   }
 
-  /// Closes the window and expects the program to end well.
+  /// Closes the window and expects the program to end well. Closed while a
+  /// Run works, the window would ask first: the encoders are let finish,
+  /// and the window's quick look sees the last one end.
   void Close() {
+    EXPECT_TRUE(WaitUntil([] { return !EncoderRunning(); }, kWaitMs));
+    Sleep(1000);
     PostMessageA(window, WM_CLOSE, 0, 0);
     EXPECT_EQ(program_->ExitCode(), 0);
+  }
+
+  /// Whether a process of the encoder's program name runs.
+  static bool EncoderRunning() {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return false;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    bool found = false;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more && !found;
+         more = Process32NextW(snapshot, &entry)) {
+      found = lstrcmpiW(entry.szExeFile, L"VirtualDubMod.exe") == 0;
+    }
+    CloseHandle(snapshot);
+    return found;
   }
 
   HWND window = nullptr;
