@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "tests/e2e/e2e_fixture.h"
+#include "tests/support/proc_stat.h"
 #include "tests/support/scoped_env.h"
 #include "tools/avi_writer.h"
 #include "ui/run_controls.h"
@@ -26,8 +27,10 @@
 namespace zantor::e2e {
 namespace {
 
+using testing::AllInState;
 using testing::Exists;
 using ::testing::HasSubstr;
+using testing::ProcessState;
 using testing::ReadBytes;
 using testing::ScopedEnv;
 using ::testing::UnorderedElementsAre;
@@ -55,20 +58,6 @@ class WineWindowSteeringTest : public WindowRunTest {
       }
     }
     return found;
-  }
-  // The state letter of `pid` in /proc ('T' for stopped); 0 once it is gone.
-  static char State(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) return 0;
-    const size_t name_end = line.rfind(')');
-    return name_end + 2 < line.size() ? line[name_end + 2] : 0;
-  }
-  static bool AllIn(const std::vector<pid_t>& pids, char state) {
-    for (pid_t pid : pids) {
-      if (State(pid) != state) return false;
-    }
-    return !pids.empty();
   }
   // The jobs the stand-ins began, from their log.
   std::vector<std::string> Began() const {
@@ -106,17 +95,18 @@ TEST_F(WineWindowSteeringTest, PauseResumeAndStopAfterTheJobsAtWork) {
   ASSERT_FALSE(encoders.empty());
 
   ui::testing::Click(Form().btnPause);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return AllIn(encoders, 'T'); }, 10000))
+  EXPECT_TRUE(QTest::qWaitFor([&] { return AllInState(encoders, 'T'); }, 10000))
       << "the encoders' Wine processes were not stopped";
   // Longer than a job takes: nothing ends and nothing starts.
   QTest::qWait(6000);
-  EXPECT_TRUE(AllIn(encoders, 'T'));
+  EXPECT_TRUE(AllInState(encoders, 'T'));
   EXPECT_THAT(Began(), UnorderedElementsAre("Job 1", "Job 2"));
   EXPECT_TRUE(Shown(ui::kPausedText));
   EXPECT_TRUE(Form().Timer1->isActive());
 
   ui::testing::Click(Form().btnPause);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !AllIn(encoders, 'T'); }, 10000));
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return !AllInState(encoders, 'T'); }, 10000));
   ui::testing::Click(Form().btnStop);
   EXPECT_TRUE(Shown(ui::kStoppingText));
   ASSERT_TRUE(QTest::qWaitFor([this] { return Shown("complete."); }, 90000));

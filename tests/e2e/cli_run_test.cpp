@@ -19,6 +19,7 @@
 #include "core/run_log.h"
 #include "tests/e2e/e2e_fixture.h"
 #include "tests/support/background_program.h"
+#include "tests/support/proc_stat.h"
 #include "tests/support/run_program.h"
 #include "tests/support/session_bus.h"
 
@@ -85,25 +86,6 @@ bool WaitFor(const std::function<bool()>& condition) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return true;
-}
-
-// The nice value of process `pid` (the 19th field of /proc/<pid>/stat);
-// -100 when it is gone.
-int NiceValue(const std::string& pid) {
-  std::string stat;
-  try {
-    stat = ReadBytes("/proc/" + pid + "/stat");
-  } catch (...) {
-    return -100;
-  }
-  size_t at = stat.rfind(')');
-  if (at == std::string::npos) return -100;
-  at += 2;
-  for (int field = 3; field < 19 && at != std::string::npos; ++field) {
-    at = stat.find(' ', at);
-    if (at != std::string::npos) ++at;
-  }
-  return at == std::string::npos ? -100 : std::atoi(stat.c_str() + at);
 }
 
 // zantor-cli run with what a user does not see in its output: the user's
@@ -183,7 +165,7 @@ TEST_F(CliRunSidesTest, TheEncodersRunAtThePriorityAskedFor) {
     int nice = -100;
     const testing::ProgramResult result =
         Run(options, {"ZANTOR_STAND_IN_JOB_MS=1500"},
-            [&] { nice = NiceValue(FirstEncoder()); });
+            [&] { nice = testing::NiceValue(std::stoi(FirstEncoder())); });
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(nice, c.nice);
   }

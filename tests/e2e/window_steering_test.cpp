@@ -27,6 +27,7 @@
 #include "platform/power_requests.h"
 #include "tests/e2e/e2e_fixture.h"
 #include "tests/support/background_program.h"
+#include "tests/support/proc_stat.h"
 #include "tests/support/scoped_env.h"
 #include "tools/avi_writer.h"
 #include "ui/run_controls.h"
@@ -36,12 +37,14 @@
 namespace zantor::e2e {
 namespace {
 
+using testing::AllInState;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using testing::Exists;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
+using testing::ProcessState;
 using testing::ReadBytes;
 using testing::ScopedEnv;
 using ::testing::StartsWith;
@@ -78,21 +81,6 @@ class WindowSteeringTest : public WindowRunTest {
       if (!error && exe == program) found.push_back(std::stoi(name));
     }
     return found;
-  }
-  // The state letter of process `pid` in /proc ('S', 'R', 'T' for
-  // stopped, ...); 0 once it is gone.
-  static char State(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) return 0;
-    const size_t name_end = line.rfind(')');
-    return name_end + 2 < line.size() ? line[name_end + 2] : 0;
-  }
-  bool AllIn(const std::vector<pid_t>& pids, char state) const {
-    for (pid_t pid : pids) {
-      if (State(pid) != state) return false;
-    }
-    return true;
   }
 
   // Four inputs, two encoders at once; returns once both encoders have
@@ -164,7 +152,7 @@ TEST_F(WindowSteeringTest, StopNowEndsBothEncodersAndTheirJobsFailStopped) {
   ASSERT_TRUE(QTest::qWaitFor([this] { return Shown(ui::kStoppingNowText); }));
   ASSERT_TRUE(WaitForTheEnd());
   // Gone, not left as zombies either.
-  for (pid_t pid : encoders) EXPECT_EQ(State(pid), 0) << pid;
+  for (pid_t pid : encoders) EXPECT_EQ(ProcessState(pid), 0) << pid;
   EXPECT_TRUE(Encoders().empty());
   for (int row : {0, 1}) {
     EXPECT_THAT(ToolTip(row).toStdString(), HasSubstr("failed: stopped"))
@@ -184,12 +172,12 @@ TEST_F(WindowSteeringTest, PauseStopsTheEncodersAndStartsNothingUntilResumed) {
   EXPECT_EQ(ui::testing::StatusText(Form()),
             QString::fromLatin1(ui::kPausedText));
   // Suspended, as /proc shows ("T", stopped).
-  EXPECT_TRUE(QTest::qWaitFor([&] { return AllIn(encoders, 'T'); }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return AllInState(encoders, 'T'); }, 5000));
   const QString counted = count->text();
   // Longer than a job takes, and past a full look: nothing ends, nothing
   // starts, the count stays, and the status line still says paused.
   QTest::qWait(4000);
-  EXPECT_TRUE(AllIn(encoders, 'T'));
+  EXPECT_TRUE(AllInState(encoders, 'T'));
   EXPECT_THAT(Began(), UnorderedElementsAre("Job 1", "Job 2"));
   EXPECT_EQ(Encoders().size(), 2u);
   EXPECT_EQ(count->text(), counted);
@@ -198,7 +186,8 @@ TEST_F(WindowSteeringTest, PauseStopsTheEncodersAndStartsNothingUntilResumed) {
   EXPECT_TRUE(Form().Timer1->isActive());
 
   ui::testing::Click(Form().btnPause);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !AllIn(encoders, 'T'); }, 5000));
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return !AllInState(encoders, 'T'); }, 5000));
   ASSERT_TRUE(WaitForTheEnd());
   for (int job = 1; job <= 4; ++job) EXPECT_TRUE(Made(job)) << job;
   EXPECT_EQ(count->text(), QStringLiteral("4/4"));
@@ -218,7 +207,7 @@ TEST_F(WindowSteeringTest, ClosingDuringARunAsksAndYesEndsTheEncoders) {
 
   dialogs.answers.push_back(ui::Dialogs::Answer::kYes);
   EXPECT_TRUE(Form().close());
-  for (pid_t pid : encoders) EXPECT_EQ(State(pid), 0) << pid;
+  for (pid_t pid : encoders) EXPECT_EQ(ProcessState(pid), 0) << pid;
   EXPECT_FALSE(Form().Timer1->isActive());
   // The log says what became of them.
   const std::string log = ReadBytes(Form().run().last_log());

@@ -30,6 +30,7 @@
 
 #include "platform/os.h"
 #include "platform/posix/canberra_sound_player.h"
+#include "tests/support/proc_stat.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/unprivileged_user.h"
@@ -48,6 +49,8 @@ namespace {
 using ::testing::ElementsAreArray;
 using testing::FolderNames;
 using ::testing::HasSubstr;
+using testing::NiceValue;
+using testing::ProcessState;
 using testing::ReadBytes;
 using testing::ScopedEnv;
 using testing::TempDir;
@@ -88,41 +91,6 @@ bool WaitUntilEnded(Launcher& launcher, Launcher::ProcessId process) {
 
 // Whether the process exists at all, a zombie included.
 bool ProcessExists(pid_t pid) { return ::kill(pid, 0) == 0; }
-
-// The state letter of /proc/<pid>/stat ('Z' for a zombie), or 0 when gone.
-char ProcessState(pid_t pid) {
-  std::string stat;
-  try {
-    stat = ReadBytes("/proc/" + std::to_string(pid) + "/stat");
-  } catch (...) {
-    return 0;
-  }
-  size_t close = stat.rfind(')');
-  return close == std::string::npos || close + 2 >= stat.size()
-             ? 0
-             : stat[close + 2];
-}
-
-// The nice value of /proc/<pid>/stat (its 19th field), or -100 when gone.
-int NiceValue(pid_t pid) {
-  std::string stat;
-  try {
-    stat = ReadBytes("/proc/" + std::to_string(pid) + "/stat");
-  } catch (...) {
-    return -100;
-  }
-  // The fields after the name, which ends with the last ')': the state is
-  // the 3rd field, the nice value the 19th.
-  size_t at = stat.rfind(')');
-  if (at == std::string::npos) return -100;
-  at += 2;
-  for (int field = 3; field < 19; ++field) {
-    at = stat.find(' ', at);
-    if (at == std::string::npos) return -100;
-    ++at;
-  }
-  return std::atoi(stat.c_str() + at);
-}
 
 bool WaitFor(const std::function<bool()>& condition) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
