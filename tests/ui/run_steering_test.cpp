@@ -147,6 +147,10 @@ TEST_F(RunSteeringTest, StopNowEndsTheEncodersAndTheirJobsFailStopped) {
     SCOPED_TRACE(c.how);
     Again();
     RunFourOnTwo();
+    // The test takes the looks itself: no quick look, which the key's wait
+    // for the status may let run, settles the ended encoders' jobs before
+    // the status is read.
+    Window().PollTimer->stop();
     c.stop();
     EXPECT_EQ(StatusText(Window()), QString::fromLatin1(kStoppingNowText));
     EXPECT_THAT(launcher.ended, ElementsAre(kFirst, kFirst + 1));
