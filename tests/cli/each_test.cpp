@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -270,12 +271,18 @@ TEST_F(EachCliTest, ParallelRunsTheCommandsAndCheckTellsEveryOutcome) {
       "/bin/sh", {"-c", "parallel -j2 --joblog \"$JOBLOG\" < \"$COMMANDS\""},
       {}, dir.path(),
       {path, "JOBLOG=" + dir / "jobs.log", "COMMANDS=" + batch + "/commands",
-       "DISPLAY=", "ZANTOR_STAND_IN_JOB_MS=200",
+       "DISPLAY=", "ZANTOR_STAND_IN_JOB_MS=700",
        "ZANTOR_STAND_IN_LOG=" + dir / "stand-in.log"});
   ASSERT_EQ(parallel.status, 0) << parallel.err;
-  // Two at once: a job started before another one ended.
-  const std::string log = ReadBytes(dir / "stand-in.log");
-  EXPECT_LT(log.find("start", log.find("start") + 1), log.find("end"));
+  // Two at once: at some point in the log, two jobs had started and not
+  // yet ended. (Any pair counts: on a busy machine the first job may end
+  // before parallel has started the second.)
+  int at_work = 0, most_at_work = 0;
+  for (const std::string& line : Lines(ReadBytes(dir / "stand-in.log"))) {
+    at_work += line.starts_with("start ") ? 1 : -1;
+    most_at_work = std::max(most_at_work, at_work);
+  }
+  EXPECT_EQ(most_at_work, 2);
 
   ProgramResult check = Cli({"check", batch});
   EXPECT_EQ(check.status, 0) << check.err;

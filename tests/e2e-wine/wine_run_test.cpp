@@ -119,7 +119,8 @@ TEST_F(WineWindowRunTest, RunWatchesTheEncodersWineWindowToTheEnd) {
   EXPECT_TRUE(QTest::qWaitFor([this] { return EncoderWindowOpen(); }, 30000))
       << "the X11 watch never saw the window that Wine made for the encoder";
   ASSERT_TRUE(QTest::qWaitFor([this] { return Shown("complete."); }, 90000));
-  EXPECT_FALSE(EncoderWindowOpen());
+  // Wine takes the encoder's window away with the encoder.
+  EXPECT_TRUE(QTest::qWaitFor([this] { return !EncoderWindowOpen(); }, 5000));
 
   ASSERT_GE(statuses().size(), 3u);
   EXPECT_EQ(statuses().back(), "complete.");

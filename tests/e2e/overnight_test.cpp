@@ -104,7 +104,13 @@ TEST_F(OvernightWindowTest, TheEndReachesTheNotificationServiceOfTheDesktop) {
   FillInputs();
   ClickRun();
   WaitForTheEnd();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return testing::Exists(notes); }, 10000));
+  // The service opens its file before it writes the line: wait for the line
+  // itself, not for the file.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return testing::Exists(notes) && ReadBytes(notes).ends_with('\n');
+      },
+      10000));
   EXPECT_EQ(ReadBytes(notes), "zantor\tzantor: 2 of 3 outputs made\t\n");
 }
 

@@ -50,7 +50,9 @@ TEST_F(WindowRunTest, RunShowsTheCommandLineWaitsAndAnnouncesTheEnd) {
       << "the Run ended before an encoder's window was seen";
   ASSERT_TRUE(
       QTest::qWaitFor([this] { return Shown("complete."); }, kRunTimeoutMs));
-  EXPECT_FALSE(EncoderWindowOpen());
+  // The encoders have ended; the X server takes their windows away once it
+  // has seen their connections close.
+  EXPECT_TRUE(QTest::qWaitFor([this] { return !EncoderWindowOpen(); }, 5000));
 
   ASSERT_GE(statuses().size(), 3u);
   EXPECT_EQ(statuses().front(), ExpectedCommandLine());
@@ -104,8 +106,9 @@ TEST_F(WindowRunTest, ASecondRunJoinsTheWatchOnTheFirstOnesSchedule) {
 
   ASSERT_TRUE(
       QTest::qWaitFor([this] { return Shown("complete."); }, kRunTimeoutMs));
-  // Neither encoder is left when the watch ends.
-  EXPECT_FALSE(EncoderWindowOpen());
+  // Neither encoder is left when the watch ends; the X server takes their
+  // windows away once it has seen their connections close.
+  EXPECT_TRUE(QTest::qWaitFor([this] { return !EncoderWindowOpen(); }, 5000));
   EXPECT_THAT(sound.played, ElementsAre(app_dir + "end.wav"));
   ExpectOutputsWritten();
 }
