@@ -51,15 +51,6 @@ JobOutcome Outcome(int64_t number, const char* output, OutputState state,
   return outcome;
 }
 
-std::vector<std::string> Names(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 class RunLogTest : public testing::TempDirTest {
  protected:
   const std::string folder = dir / "logs/";
@@ -121,7 +112,7 @@ TEST_F(RunLogTest, KeepsTheLastLogsAndFindsTheNewest) {
   EXPECT_EQ(paths[10], folder + "2026-12-18 02-41-19-11.log");
   EXPECT_EQ(LastRunLog(folder), paths[10]);
 
-  const std::vector<std::string> names = Names(folder);
+  const std::vector<std::string> names = testing::FolderNames(folder);
   // 100 logs and the two other files: the 11 oldest went, the newest stay.
   EXPECT_EQ(names.size(), 102u);
   EXPECT_THAT(names, ::testing::Contains("notes.txt"));

@@ -107,6 +107,17 @@ bool HoldsALine(const std::string& path) {
          ReadBytes(path).find('\n') != std::string::npos;
 }
 
+// Fills `dir` with the input "a.mpg" ("frames"), "list.jobs" of the one job
+// that encodes it to "a.avi", and the stand-in as "VirtualDubMod.exe".
+void OneJobEncoderFolder(const TempDir& dir) {
+  WriteBytes(dir / "a.mpg", "frames");
+  WriteBytes(dir / "list.jobs", "VirtualDub.Open(\"" + (dir / "a.mpg") +
+                                    "\",0,0);\nVirtualDub.SaveAVI(\"" +
+                                    (dir / "a.avi") + "\");\n");
+  std::filesystem::copy_file(ZANTOR_STAND_IN_ENCODER,
+                             dir / "VirtualDubMod.exe");
+}
+
 class LauncherTest : public TempDirTest {
  protected:
   std::unique_ptr<Launcher> launcher = MakeSystemLauncher();
@@ -843,12 +854,7 @@ TEST_F(X11Desktop,
 
 TEST_F(X11Desktop, TheEncoderRunsAtItsPriorityAndStopsWhileSuspended) {
   TempDir dir;
-  WriteBytes(dir / "a.mpg", "frames");
-  WriteBytes(dir / "list.jobs", "VirtualDub.Open(\"" + (dir / "a.mpg") +
-                                    "\",0,0);\nVirtualDub.SaveAVI(\"" +
-                                    (dir / "a.avi") + "\");\n");
-  std::filesystem::copy_file(ZANTOR_STAND_IN_ENCODER,
-                             dir / "VirtualDubMod.exe");
+  OneJobEncoderFolder(dir);
   ScopedEnv job_ms("ZANTOR_STAND_IN_JOB_MS", "1500");
   ScopedEnv log("ZANTOR_STAND_IN_LOG", dir / "jobs.log");
   std::unique_ptr<Launcher> launcher = MakeSystemLauncher();
@@ -872,12 +878,7 @@ TEST_F(X11Desktop, TheEncoderRunsAtItsPriorityAndStopsWhileSuspended) {
 
 TEST_F(X11Desktop, AnEncoderThatCrashesLeavesItsOutputUnfinished) {
   TempDir dir;
-  WriteBytes(dir / "a.mpg", "frames");
-  WriteBytes(dir / "list.jobs", "VirtualDub.Open(\"" + (dir / "a.mpg") +
-                                    "\",0,0);\nVirtualDub.SaveAVI(\"" +
-                                    (dir / "a.avi") + "\");\n");
-  std::filesystem::copy_file(ZANTOR_STAND_IN_ENCODER,
-                             dir / "VirtualDubMod.exe");
+  OneJobEncoderFolder(dir);
   ScopedEnv crash("ZANTOR_STAND_IN_CRASH", "a.mpg");
   std::unique_ptr<Launcher> launcher = MakeSystemLauncher();
   const Launcher::ProcessId process = launcher->Start(
